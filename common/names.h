@@ -1,0 +1,58 @@
+// The fixed names that the game, the installer, the uninstaller and the purger must spell alike.
+// They are the contracts between the programs: the registry keys and values, the files of the
+// package, and the program links. Change one here and every program follows.
+#pragma once
+
+namespace brikx::names {
+
+// The game's settings key, under the local machine's root.
+inline constexpr const char* kSettingsKey = "SOFTWARE\\Orvel\\Brikx";
+
+// The settings key's values.
+inline constexpr const char* kDrive = "drive";
+inline constexpr const char* kDirectory = "directory";
+inline constexpr const char* kCom = "com";
+inline constexpr const char* kIrq = "irq";
+inline constexpr const char* kBaud = "baud";
+inline constexpr const char* kTone = "tone";
+inline constexpr const char* kMusic = "music";
+inline constexpr const char* kSound = "sound";
+inline constexpr const char* kJoystick = "joystick";
+inline constexpr const char* kInit = "init";
+inline constexpr const char* kBloc = "bloc";
+inline constexpr const char* kSetNumber = "setnumber";
+inline constexpr const char* kTrack = "track";
+
+// The entry in the system's list of removable programs, under the local machine's root.
+inline constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx";
+inline constexpr const char* kDisplayName = "DisplayName";
+inline constexpr const char* kUninstallString = "UninstallString";
+inline constexpr const char* kDisplayNameText = "Brikx";
+
+// Where the user's Start menu lives, under the current user's root.
+inline constexpr const char* kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline constexpr const char* kPrograms = "Programs";
+
+// Program links, relative to the user's Programs folder.
+inline constexpr const char* kGroupFolder = "Orvel";
+inline constexpr const char* kGameLink = "Orvel\\Brikx.lnk";
+inline constexpr const char* kUninstallLink = "Orvel\\Uninstall Brikx.lnk";
+
+// Files of the package and of the install directory.
+inline constexpr const char* kArchive = "Brikx.edt";
+inline constexpr const char* kInstallLog = "Brikx.log";
+inline constexpr const char* kGameExe = "Brikxgame.exe";
+inline constexpr const char* kUninstallExe = "Uninstall.exe";
+inline constexpr const char* kPurgerExe = "Purger.exe";
+inline constexpr const char* kInstallerExe = "installer";
+inline constexpr const char* kHelpFile = "brikx.hlp";
+inline constexpr const char* kHelpIndex = "Brikx.gid";  // made by the help viewer, never installed
+
+// Sub-paths below the install directory; each begins with a backslash.
+inline constexpr const char* kBlocsDir = "\\blocs\\";
+inline constexpr const char* kIntroMidi = "\\midi\\intro.mid";
+inline constexpr const char* kCreditsMidi = "\\midi\\credits.mid";
+inline constexpr const char* kDefaultTrack = "\\midi\\orvel1.mid";
+inline constexpr const char* kMoveWave = "\\waves\\move.wav";
+
+}  // namespace brikx::names

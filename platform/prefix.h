@@ -1,0 +1,28 @@
+// The prefix: the one emulated Windows machine that every Brikx program sees. It holds the
+// registry hives, drive C:'s tree (with the Windows directory and the user's Start menu) and
+// the drive table. It lives in $BRIKX_PREFIX when set, else $XDG_DATA_HOME/brikx
+// (~/.local/share/brikx).
+#pragma once
+
+#include <filesystem>
+
+namespace brikx::prefix {
+
+// The prefix's host folder, read from the environment on every call (tests switch it).
+// Never creates anything.
+std::filesystem::path root();
+
+// Creates and seeds the prefix when it is new or incomplete: the drive table (C: and Z:),
+// C:\Windows with its Temp folder, the Start menu's Programs folder and the per-user
+// "Shell Folders" key naming it. Cheap after the first call for a given root; never
+// overwrites what is already there. Throws brikx::Exception when the prefix cannot be made.
+void ensure();
+
+// The host folder of drive C:.
+std::filesystem::path driveC();
+
+// The host file of a registry hive (one SQLite database per root).
+std::filesystem::path localMachineHive();
+std::filesystem::path currentUserHive();
+
+}  // namespace brikx::prefix

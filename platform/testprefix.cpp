@@ -1,0 +1,46 @@
+#include "platform/testprefix.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace brikx::test {
+
+TempPrefix::TempPrefix()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brikx-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary prefix folder");
+    m_root = pattern;
+    if (const char* old = std::getenv("BRIKX_PREFIX")) {
+        m_hadPrevious = true;
+        m_previous = old;
+    }
+    setenv("BRIKX_PREFIX", m_root.c_str(), 1);
+}
+
+TempPrefix::~TempPrefix()
+{
+    if (m_hadPrevious)
+        setenv("BRIKX_PREFIX", m_previous.c_str(), 1);
+    else
+        unsetenv("BRIKX_PREFIX");
+    std::error_code ignored;
+    // Tests make folders read-only to provoke refusals; give them back their rights first.
+    for (auto it = std::filesystem::recursive_directory_iterator(m_root, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+std::filesystem::path TempPrefix::hostC(const std::string& relative) const
+{
+    std::string rel = relative;
+    for (char& c : rel)
+        if (c == '\\')
+            c = '/';
+    return m_root / "drive_c" / rel;
+}
+
+}  // namespace brikx::test
