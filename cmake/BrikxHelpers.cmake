@@ -1,18 +1,18 @@
 include(GoogleTest)
 
 # brikx_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV "K=V" ...])
-# A GoogleTest program whose cases CTest runs one by one, headless: the Qt offscreen platform
-# and SDL's dummy audio driver, so no test needs a display or a sound card unless it asks.
+# A GoogleTest program whose cases CTest runs one by one, headless: its main (test_main.cpp)
+# sets the Qt offscreen platform, SDL's dummy audio driver, BRIKX_BIN and the ENV entries,
+# so no test needs a display or a sound card unless it asks.
 function(brikx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  set(env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BRIKX_BIN=${CMAKE_BINARY_DIR}/bin ${T_ENV})
+  list(JOIN env "\\n" env)
+  target_compile_definitions(${name} PRIVATE "BRIKX_TEST_ENV=\"${env}\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;BRIKX_BIN=${CMAKE_BINARY_DIR}/bin;${T_ENV}"
-      TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # brikx_fuzz(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target, built only with BRIKX_FUZZ.

@@ -53,6 +53,7 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kReadBeyondEnd = 100;
 inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
 inline constexpr int kInvalidNumericInput = 106;
 }  // namespace ioerr
 

@@ -1,0 +1,178 @@
+#include "platform/files.h"
+
+#include "platform/exception.h"
+#include "platform/files_unix.h"
+#include "platform/winpath.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace brikx {
+
+namespace {
+
+bool endsWithExe(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".exe";
+}
+
+// The host path, or an empty path when the name cannot exist on Windows.
+fs::path hostOrEmpty(const std::string& path)
+{
+    try {
+        return winpath::toHost(path);
+    } catch (const EInOutError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+File::~File()
+{
+    if (m_fd >= 0) {
+        try {
+            host::closeFile(m_fd);
+        } catch (const EInOutError&) {
+            // Destruction after an error: the first error is the one worth reporting.
+        }
+    }
+}
+
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_name(std::move(other.m_name))
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        File old(std::move(*this));
+        m_fd = std::exchange(other.m_fd, -1);
+        m_name = std::move(other.m_name);
+    }
+    return *this;
+}
+
+File File::openRead(const std::string& path)
+{
+    return File(host::openFile(winpath::toHost(path), host::OpenMode::Read, false), path);
+}
+
+File File::create(const std::string& path)
+{
+    return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateTruncate, endsWithExe(path)), path);
+}
+
+File File::createNew(const std::string& path)
+{
+    return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateNew, endsWithExe(path)), path);
+}
+
+std::size_t File::read(void* buffer, std::size_t size)
+{
+    if (m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    return host::readSome(m_fd, buffer, size);
+}
+
+void File::readExact(void* buffer, std::size_t size)
+{
+    if (read(buffer, size) != size)
+        throw EInOutError(ioerr::kReadBeyondEnd);
+}
+
+void File::writeExact(const void* buffer, std::size_t size)
+{
+    if (m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    host::writeAll(m_fd, buffer, size);
+}
+
+std::int64_t File::size() const
+{
+    if (m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    return host::fileSize(m_fd);
+}
+
+std::int64_t File::position() const
+{
+    if (m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    return host::filePosition(m_fd);
+}
+
+void File::close()
+{
+    if (m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    host::closeFile(std::exchange(m_fd, -1));
+}
+
+bool fileExists(const std::string& path)
+{
+    fs::path host = hostOrEmpty(path);
+    std::error_code ec;
+    return !host.empty() && fs::is_regular_file(host, ec);
+}
+
+bool directoryExists(const std::string& path)
+{
+    fs::path host = hostOrEmpty(path);
+    std::error_code ec;
+    return !host.empty() && fs::is_directory(host, ec);
+}
+
+bool createDir(const std::string& path)
+{
+    fs::path host = hostOrEmpty(path);
+    return !host.empty() && host::makeDirectory(host) == 0;
+}
+
+bool removeDir(const std::string& path)
+{
+    fs::path host = hostOrEmpty(path);
+    return !host.empty() && host::removeDirectory(host) == 0;
+}
+
+bool deleteFile(const std::string& path)
+{
+    fs::path host = hostOrEmpty(path);
+    return !host.empty() && host::removeFile(host) == 0;
+}
+
+void mkDir(const std::string& path)
+{
+    if (int code = host::makeDirectory(winpath::toHost(path)))
+        throw EInOutError(code);
+}
+
+void rmDir(const std::string& path)
+{
+    if (int code = host::removeDirectory(winpath::toHost(path)))
+        throw EInOutError(code);
+}
+
+void eraseFile(const std::string& path)
+{
+    if (int code = host::removeFile(winpath::toHost(path)))
+        throw EInOutError(code);
+}
+
+bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
+{
+    fs::path source = hostOrEmpty(from);
+    fs::path target = hostOrEmpty(to);
+    return !source.empty() && !target.empty() && host::copyFileContents(source, target, failIfExists) == 0;
+}
+
+}  // namespace brikx

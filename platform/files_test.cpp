@@ -1,1 +1,141 @@
+#include "platform/files.h"
 
+#include "platform/exception.h"
+#include "platform/testprefix.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace brikx;
+
+namespace {
+
+int codeOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const EInOutError& e) {
+        return e.errorCode();
+    }
+    return 0;
+}
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    test::TempPrefix m_prefix;
+};
+
+}  // namespace
+
+TEST(IoErrorText, CodesHaveTheClassicTexts)
+{
+    const std::pair<int, const char*> cases[] = {
+        {2, "File not found"},          {3, "Invalid filename"}, {4, "Too many open files"},
+        {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {32, "I/O error 32"},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(EInOutError(code).message(), text);
+}
+
+TEST_F(FilesTest, WritesAndReadsBackExactly)
+{
+    mkDir("C:\\Brikx");
+    File out = File::create("C:\\brikx\\data.bin");
+    out.writeExact("hello", 5);
+    out.close();
+
+    File in = File::openRead("C:\\BRIKX\\DATA.BIN");
+    EXPECT_EQ(in.size(), 5);
+    char buffer[8] = {};
+    in.readExact(buffer, 3);
+    EXPECT_EQ(in.position(), 3);
+    EXPECT_EQ(std::string(buffer, 3), "hel");
+    EXPECT_EQ(codeOf([&] { in.readExact(buffer, 3); }), 100);
+}
+
+TEST_F(FilesTest, ProgramsAreCreatedRunnable)
+{
+    File::create("C:\\Game.EXE").close();
+    File::create("C:\\notes.txt").close();
+    EXPECT_TRUE(fs::status(m_prefix.hostC("Game.EXE")).permissions() != fs::perms::none);
+    EXPECT_NE(fs::status(m_prefix.hostC("Game.EXE")).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(fs::status(m_prefix.hostC("notes.txt")).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    // Replacing a plain file by a program of that name gives it the run bit too.
+    fs::permissions(m_prefix.hostC("Game.EXE"), fs::perms::owner_read | fs::perms::owner_write);
+    File::create("C:\\Game.exe").close();
+    EXPECT_NE(fs::status(m_prefix.hostC("Game.EXE")).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(FilesTest, FailuresCarryTheirCodes)
+{
+    File::create("C:\\present.txt").close();
+    mkDir("C:\\folder");
+    const struct {
+        const char* what;
+        std::function<void()> operation;
+        int code;
+    } cases[] = {
+        {"missing file", [] { File::openRead("C:\\absent.txt"); }, 2},
+        {"missing folder on the way", [] { File::openRead("C:\\nowhere\\absent.txt"); }, 3},
+        {"create below a missing folder", [] { File::create("C:\\up\\down\\x.txt"); }, 3},
+        {"invalid name", [] { File::create("C:\\bad|name"); }, 3},
+        {"a folder opened as a file", [] { File::openRead("C:\\folder"); }, 5},
+        {"a folder created over", [] { File::create("C:\\folder"); }, 5},
+        {"create-new over an existing file", [] { File::createNew("C:\\present.txt"); }, 183},
+        {"erase a missing file", [] { eraseFile("C:\\absent.txt"); }, 2},
+        {"make an existing folder", [] { mkDir("C:\\folder"); }, 183},
+        {"remove a missing folder", [] { rmDir("C:\\nowhere"); }, 2},
+        {"write to a full disk", [] { File f = File::create("Z:\\dev\\full"); f.writeExact("x", 1); }, 101},
+        {"use a closed file", [] { File f; f.close(); }, 103},
+    };
+    for (const auto& tc : cases)
+        EXPECT_EQ(codeOf(tc.operation), tc.code) << tc.what;
+}
+
+TEST_F(FilesTest, FolderAndFileQueriesNeverThrow)
+{
+    EXPECT_TRUE(createDir("C:\\Brikx"));
+    EXPECT_FALSE(createDir("C:\\Brikx"));
+    EXPECT_FALSE(createDir("C:\\a\\b"));  // one level only
+    EXPECT_FALSE(createDir("C:\\a?b"));
+    EXPECT_TRUE(directoryExists("c:\\BRIKX"));
+    EXPECT_FALSE(fileExists("C:\\Brikx"));
+
+    File::create("C:\\Brikx\\keep.txt").close();
+    EXPECT_TRUE(fileExists("C:\\brikx\\KEEP.txt"));
+    EXPECT_FALSE(removeDir("C:\\Brikx"));  // not empty
+    EXPECT_EQ(codeOf([] { rmDir("C:\\Brikx"); }), 145);
+    EXPECT_FALSE(deleteFile("C:\\Brikx"));  // folders are not files
+    EXPECT_TRUE(deleteFile("C:\\Brikx\\keep.txt"));
+    EXPECT_FALSE(deleteFile("C:\\Brikx\\keep.txt"));
+    EXPECT_TRUE(removeDir("C:\\Brikx"));
+    EXPECT_FALSE(fileExists("C:\\<>"));
+}
+
+TEST_F(FilesTest, CopyKeepsBytesAndRunBitAndRespectsFailIfExists)
+{
+    File prog = File::create("C:\\Purger.exe");
+    prog.writeExact("\x7f" "ELF", 4);
+    prog.close();
+    File::create("C:\\Windows\\other.exe").close();
+
+    EXPECT_TRUE(copyFile("C:\\Purger.exe", "C:\\Windows\\Purger.exe", false));
+    EXPECT_EQ(slurp(m_prefix.hostC("Windows/Purger.exe")), std::string("\x7f" "ELF"));
+    EXPECT_NE(fs::status(m_prefix.hostC("Windows/Purger.exe")).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    EXPECT_FALSE(copyFile("C:\\Purger.exe", "C:\\Windows\\other.exe", true));
+    EXPECT_EQ(slurp(m_prefix.hostC("Windows/other.exe")), "");
+    EXPECT_FALSE(copyFile("C:\\absent.exe", "C:\\Windows\\x.exe", false));
+}

@@ -1,0 +1,163 @@
+#include "platform/files_unix.h"
+
+#include "platform/exception.h"
+#include "platform/ioerror.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace brikx::host {
+
+namespace {
+
+// A missing folder on the way is "path not found", which the programs show as code 3;
+// only a missing last component is "file not found".
+int codeFor(int err, const fs::path& path)
+{
+    if (err == ENOENT) {
+        std::error_code ec;
+        if (!fs::is_directory(path.parent_path(), ec))
+            return ioerr::kInvalidFilename;
+    }
+    return ioErrorFromErrno(err);
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
+
+int openFile(const fs::path& path, OpenMode mode, bool executable)
+{
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+    }
+    const mode_t perms = executable ? 0777 : 0666;
+    int fd = ::open(path.c_str(), flags, perms);
+    if (fd < 0)
+        throw EInOutError(codeFor(errno, path));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EInOutError(ioerr::kAccessDenied);
+    }
+    // Replacing a file keeps its old mode: give a program its run bit all the same.
+    if (executable && mode == OpenMode::CreateTruncate && (st.st_mode & S_IXUSR) == 0)
+        ::fchmod(fd, (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
+    return fd;
+}
+
+void closeFile(int fd)
+{
+    if (::close(fd) != 0 && errno != EINTR)
+        throw EInOutError(ioErrorFromErrno(errno));
+}
+
+std::size_t readSome(int fd, void* buffer, std::size_t size)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, out + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError(ioErrorFromErrno(errno));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void writeAll(int fd, const void* buffer, std::size_t size)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, in + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError(ioErrorFromErrno(errno));
+        }
+        if (n == 0)
+            throw EInOutError(ioerr::kDiskFull);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::int64_t fileSize(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw EInOutError(ioErrorFromErrno(errno));
+    return st.st_size;
+}
+
+std::int64_t filePosition(int fd)
+{
+    off_t pos = ::lseek(fd, 0, SEEK_CUR);
+    if (pos < 0)
+        throw EInOutError(ioErrorFromErrno(errno));
+    return pos;
+}
+
+int makeDirectory(const fs::path& path)
+{
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : codeFor(errno, path);
+}
+
+int removeDirectory(const fs::path& path)
+{
+    return ::rmdir(path.c_str()) == 0 ? 0 : codeFor(errno, path);
+}
+
+int removeFile(const fs::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return ioerr::kAccessDenied;
+    return ::unlink(path.c_str()) == 0 ? 0 : codeFor(errno, path);
+}
+
+int copyFileContents(const fs::path& from, const fs::path& to, bool failIfExists)
+{
+    try {
+        Fd in{openFile(from, OpenMode::Read, false)};
+        struct stat st {};
+        ::fstat(in.fd, &st);
+        const bool executable = (st.st_mode & S_IXUSR) != 0;
+        Fd out{openFile(to, failIfExists ? OpenMode::CreateNew : OpenMode::CreateTruncate, executable)};
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            std::size_t n = readSome(in.fd, buffer.data(), buffer.size());
+            if (n == 0)
+                break;
+            writeAll(out.fd, buffer.data(), n);
+        }
+        int fd = out.fd;
+        out.fd = -1;
+        closeFile(fd);
+        return 0;
+    } catch (const EInOutError& e) {
+        return e.errorCode();
+    }
+}
+
+}  // namespace brikx::host

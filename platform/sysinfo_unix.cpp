@@ -1,0 +1,67 @@
+#include "platform/sysinfo.h"
+
+#include "platform/prefix.h"
+#include "platform/winpath.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace brikx::sysinfo {
+
+namespace {
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+std::string windowsDirectory() { return "C:\\Windows"; }
+
+std::string tempDirectory()
+{
+    prefix::ensure();
+    std::error_code ec;
+    std::filesystem::create_directories(prefix::driveC() / "Windows" / "Temp", ec);
+    return windowsDirectory() + "\\Temp\\";
+}
+
+std::string programFile()
+{
+    std::error_code ec;
+    return winpath::fromHost(std::filesystem::read_symlink("/proc/self/exe", ec));
+}
+
+std::string programDirectory() { return winpath::directoryPart(programFile()); }
+
+double nowDays()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::int64_t days = daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                            static_cast<unsigned>(local.tm_mday))
+        - daysFromCivil(1899, 12, 30);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const double secondOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + millis / 1000.0;
+    return static_cast<double>(days) + secondOfDay / 86400.0;
+}
+
+std::int64_t monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace brikx::sysinfo

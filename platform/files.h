@@ -1,0 +1,68 @@
+// File and folder operations in Windows terms. Paths are Windows paths (see winpath.h); every
+// failure is an EInOutError carrying the classic code and text ("File not found", "Invalid
+// filename", "File access denied", "Read beyond end of file", "Disk full", "I/O error %d").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace brikx {
+
+// An open file. Closes itself quietly when destroyed; close() reports a failure.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file for reading.
+    static File openRead(const std::string& path);
+    // Creates the file, or empties an existing one, for writing. A name ending in ".exe"
+    // is created runnable, since the programs run files by that extension.
+    static File create(const std::string& path);
+    // Creates the file only if no file of that name exists; never opens an existing one.
+    // Fails with the "already exists" code (183) when the name is taken.
+    static File createNew(const std::string& path);
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Up to SIZE bytes; fewer only at the end of the file.
+    std::size_t read(void* buffer, std::size_t size);
+    // Exactly SIZE bytes, else "Read beyond end of file" (100).
+    void readExact(void* buffer, std::size_t size);
+    // All SIZE bytes, else "Disk full" (101) or the host's error.
+    void writeExact(const void* buffer, std::size_t size);
+    std::int64_t size() const;
+    std::int64_t position() const;
+    void close();
+
+private:
+    File(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    int m_fd = -1;
+    std::string m_name;
+};
+
+// True when PATH names an existing file (not a folder). Never throws.
+bool fileExists(const std::string& path);
+// True when PATH names an existing folder. Never throws.
+bool directoryExists(const std::string& path);
+
+// Creates one folder (its parent must exist). False on any failure; never throws.
+bool createDir(const std::string& path);
+// Removes an empty folder. False on any failure; never throws.
+bool removeDir(const std::string& path);
+// Deletes a file (never a folder). False on any failure; never throws.
+bool deleteFile(const std::string& path);
+// The same three, raising EInOutError on failure.
+void mkDir(const std::string& path);
+void rmDir(const std::string& path);
+void eraseFile(const std::string& path);
+
+// Copies a file's bytes and run bit. With failIfExists an existing target is left alone and
+// the copy fails. False on any failure; never throws.
+bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
+
+}  // namespace brikx

@@ -1,0 +1,25 @@
+// The host half of files.h: POSIX calls on host paths, errno translated to the classic codes.
+// The front (files.cpp) maps Windows paths and checks arguments before calling these.
+#pragma once
+
+#include <filesystem>
+
+namespace brikx::host {
+
+enum class OpenMode { Read, CreateTruncate, CreateNew };
+
+// A file descriptor, or throws EInOutError.
+int openFile(const std::filesystem::path& path, OpenMode mode, bool executable);
+void closeFile(int fd);
+std::size_t readSome(int fd, void* buffer, std::size_t size);
+void writeAll(int fd, const void* buffer, std::size_t size);
+std::int64_t fileSize(int fd);
+std::int64_t filePosition(int fd);
+
+// 0 on success, else the classic code.
+int makeDirectory(const std::filesystem::path& path);
+int removeDirectory(const std::filesystem::path& path);
+int removeFile(const std::filesystem::path& path);
+int copyFileContents(const std::filesystem::path& from, const std::filesystem::path& to, bool failIfExists);
+
+}  // namespace brikx::host

@@ -1,0 +1,22 @@
+// Small facts of the emulated machine: its folders and its clocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brikx::sysinfo {
+
+// "C:\Windows": where system-wide helpers are copied.
+std::string windowsDirectory();
+// The temporary-files folder in drive form, with a trailing backslash; made when missing.
+std::string tempDirectory();
+// The program's own file, and its folder with a trailing backslash, in drive form.
+std::string programFile();
+std::string programDirectory();
+
+// Local date and time as a number of days since 30 December 1899, fractions for the time of day.
+double nowDays();
+// A clock that never goes back, in milliseconds, for measuring waits.
+std::int64_t monotonicMs();
+
+}  // namespace brikx::sysinfo
