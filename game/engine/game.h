@@ -73,8 +73,9 @@ struct StepResult {
     bool rowClearSound = false;  // rows were removed: the row-clear sound is due (if sound is on)
     bool levelGained = false;
     bool gameOver = false;       // the game stopped in this step; the step still completed
-    // In a match that ended: who is shown as the winner. When both stacks reached the top in
-    // the same step, player 1.
+    // In a match that ended: who is shown as the winner ("YOU WIN!" over that player's well,
+    // "GAME OVER!" over the other's). When both stacks reached the top in the same step,
+    // player 1. Empty when a one-player game ended: player 1 lost.
     std::optional<PlayerId> winner;
     int interval = kFirstInterval;  // ms until the next step
 };
