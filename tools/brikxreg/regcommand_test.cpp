@@ -75,8 +75,10 @@ struct Outcome {
 // Runs the built tool with ARGS in the current prefix.
 Outcome brikxreg(const std::vector<std::string>& args)
 {
+    // The tests run from build/tests, beside build/bin, when BRIKX_BIN is not given.
     const char* bin = std::getenv("BRIKX_BIN");
-    std::string command = "'" + std::string(bin ? bin : "build/bin") + "/brikxreg'";
+    const fs::path dir = bin && *bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path() / "../bin";
+    std::string command = "'" + (dir / "brikxreg").string() + "'";
     for (const std::string& arg : args) {
         std::string quoted;
         for (char c : arg)
