@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -197,6 +198,23 @@ std::vector<std::string> splitKey(const std::string& key)
     return parts;
 }
 
+// A file name as a URI path: everything but the unreserved characters and "/" escaped.
+std::string uriPath(const std::string& file)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : file) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
 bool keyAlive(sqlite3* db, std::int64_t id)
 {
     if (id == kRootId)
@@ -297,13 +315,24 @@ Hive* Registry::Impl::connect(bool forWrite)
         if (!S_ISREG(st.st_mode))
             throw hiveError(h->file, "is not a registry database");
         // Root may write any file; a hive without its owner's write bit is still read-only
-        // to us, the way it is to its owner.
-        h->readOnly = !(st.st_mode & S_IWUSR) || ::access(h->file.c_str(), W_OK) != 0;
+        // to us, the way it is to its owner. A writer also needs the folder, for the log files
+        // that WAL keeps beside the hive.
+        h->readOnly = !(st.st_mode & S_IWUSR) || ::access(h->file.c_str(), W_OK) != 0 ||
+                      ::access(h->file.parent_path().c_str(), W_OK) != 0;
         if (h->readOnly)
             flags = SQLITE_OPEN_READONLY;
     }
 
-    int rc = sqlite3_open_v2(h->file.c_str(), &h->db, flags, nullptr);
+    std::string name = h->file.string();
+    // Reading a WAL hive takes an index file beside it. In a folder nobody but root may write,
+    // none can be made, but then no other program can be writing either: the hive is read as
+    // it lies. A log left there by a writer that died still needs a folder we may write.
+    if (h->readOnly && ::access(h->file.parent_path().c_str(), W_OK) != 0 &&
+        !fs::exists(name + "-wal") && !fs::exists(name + "-shm")) {
+        name = "file:" + uriPath(name) + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &h->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (forWrite && !(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT))
             throw WriteRefused{};

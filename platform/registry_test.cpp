@@ -269,6 +269,29 @@ TEST_F(RegistryTest, ReadOnlyHiveIsReadButRefusesWrites)
     EXPECT_EQ(fileBytes(hive), before);
 }
 
+TEST_F(RegistryTest, HiveInAFolderWeMayNotWriteIsReadButRefusesWrites)
+{
+    writeSettings();
+    // Root writes every folder, so the reader becomes "nobody", for whom the prefix's folder
+    // (root's, mode 755) is read-only while the hive itself (644) stays readable.
+    fs::permissions(m_prefix.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    if (getuid() != 0)
+        fs::permissions(m_prefix.root(), fs::perms::owner_write, fs::perm_options::remove);
+    pid_t child = forkChild([] {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            throw std::runtime_error("cannot become nobody");
+        Registry reg;
+        reg.setRootKey(RootKey::LocalMachine);
+        if (!reg.openKey(kKey, false) || reg.readString("drive") != "C:")
+            throw std::runtime_error("the hive was not read");
+        if (registryError([&] { reg.writeString("drive", "D:"); }) != "Failed to set data for 'drive'")
+            throw std::runtime_error("the write was not refused");
+    });
+    EXPECT_EQ(exitStatus(child), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_prefix.root()), fs::directory_iterator()), 1);
+}
+
 TEST_F(RegistryTest, TwoProcessesWritingOneKeyLoseNothing)
 {
     constexpr int kWrites = 1000;
