@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <system_error>
 
@@ -54,6 +56,21 @@ struct WriteRefused {};
 
 SqlError sqlError(sqlite3* db, int rc) { return {rc & 0xff, sqlite3_errmsg(db)}; }
 
+// SQLite answers "busy" without waiting at a few moments of its WAL bookkeeping: while another
+// program makes the hive, switches it to WAL, closes it last or recovers it after a crash.
+// Outside a transaction the step can simply be run again; inside one we hold the write lock.
+template <class Step>
+int patiently(sqlite3* db, Step step)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = step();
+        if ((rc & 0xff) != SQLITE_BUSY || !sqlite3_get_autocommit(db) || std::chrono::steady_clock::now() > deadline)
+            return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : m_db(db)
@@ -86,7 +103,12 @@ public:
     // True while there is a row to read; throws SqlError on failure.
     bool step()
     {
-        int rc = sqlite3_step(m_stmt);
+        const int rc = patiently(m_db, [this] {
+            const int result = sqlite3_step(m_stmt);
+            if (result != SQLITE_ROW && result != SQLITE_DONE)
+                sqlite3_reset(m_stmt);
+            return result;
+        });
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
@@ -113,7 +135,7 @@ private:
 
 void exec(sqlite3* db, const char* sql)
 {
-    if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    if (int rc = patiently(db, [&] { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }); rc != SQLITE_OK)
         throw sqlError(db, rc);
 }
 
@@ -384,13 +406,17 @@ std::optional<Registry::Impl::Found> Registry::Impl::lookup(std::int64_t start, 
     Found found{start, startPath};
     if (!h || (!h->hasSchema && start != kRootId))
         return std::nullopt;
-    for (const std::string& part : splitKey(key)) {
-        if (!h->hasSchema)
-            return std::nullopt;
-        auto child = findChild(h->db, found.id, part);
-        if (!child)
-            return std::nullopt;
-        found = {child->first, joinPath(found.path, child->second)};
+    try {
+        for (const std::string& part : splitKey(key)) {
+            if (!h->hasSchema)
+                return std::nullopt;
+            auto child = findChild(h->db, found.id, part);
+            if (!child)
+                return std::nullopt;
+            found = {child->first, joinPath(found.path, child->second)};
+        }
+    } catch (const SqlError& e) {
+        throw hiveError(h->file, e);
     }
     return found;
 }

@@ -234,6 +234,31 @@ TEST_F(RegistryTest, HiveThatIsNotADatabaseIsNamedAndKeepsItsBytes)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_prefix.root()), fs::directory_iterator()), 1) << "only the hive is there";
 }
 
+TEST_F(RegistryTest, DamagedHiveIsNamedByReadsAndWrites)
+{
+    {
+        Registry reg;
+        reg.setRootKey(RootKey::LocalMachine);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(reg.openKey("SOFTWARE\\K" + std::to_string(i), true));
+            reg.writeString("v", std::string(300, 'x'));
+        }
+    }
+    const fs::path hive = brikx::prefix::localMachineHive();
+    std::string bytes = fileBytes(hive);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    for (std::size_t i = 2 * 4096; i < bytes.size(); i += 7)
+        bytes[i] = 0x5a;  // every page after the first two: the tables' b-tree pages
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << bytes;
+
+    Registry reg;
+    reg.setRootKey(RootKey::LocalMachine);
+    const std::string damaged = "The registry hive '" + hive.string() + "' is damaged";
+    EXPECT_EQ(registryError([&] { reg.openKey("SOFTWARE\\K3", false); }), damaged);
+    EXPECT_EQ(registryError([&] { reg.openKey("SOFTWARE\\New", true); }), damaged);
+    EXPECT_EQ(registryError([&] { reg.deleteKey("SOFTWARE\\K3"); }), damaged);
+}
+
 TEST_F(RegistryTest, HiveOfANewerFormatIsRefused)
 {
     writeSettings();
