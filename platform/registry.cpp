@@ -1,10 +1,684 @@
 #include "platform/registry.h"
+
+#include "platform/exception.h"
+#include "platform/prefix.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
 namespace brikx {
-struct Registry::Impl {};
-Registry::Registry() {}
-Registry::~Registry() {}
-void Registry::setRootKey(RootKey) {}
-bool Registry::openKey(const std::string&, bool) { return false; }
-bool Registry::valueExists(const std::string&) { return false; }
-void Registry::writeString(const std::string&, const std::string&) {}
+
+namespace {
+
+// A hive's layout. Keys form a tree through their parent's id; the root itself has no row and
+// the id 0. NOCASE folds ASCII letters only, which is what key and value names need. Key ids are
+// never reused, so a handle on a deleted key can never come to point at a newer one.
+constexpr int kSchemaVersion = 1;
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  parent INTEGER NOT NULL,"
+    "  name TEXT NOT NULL COLLATE NOCASE,"
+    "  UNIQUE(parent, name));"
+    "CREATE TABLE IF NOT EXISTS vals("
+    "  key INTEGER NOT NULL,"
+    "  name TEXT NOT NULL COLLATE NOCASE,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  PRIMARY KEY(key, name)) WITHOUT ROWID;"
+    "PRAGMA user_version = 1;";
+
+constexpr std::int64_t kRootId = 0;
+
+// The game, the installer and the uninstaller may hold a hive at once; a writer waits this long
+// for the others before it gives up.
+constexpr int kBusyTimeoutMs = 10000;
+
+// A failure reported by SQLite, translated into the registry's own errors by the public front.
+struct SqlError {
+    int code;
+    std::string text;
+    bool damaged() const { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+};
+
+// A write that the hive refuses: it is read-only or cannot be created.
+struct WriteRefused {};
+
+SqlError sqlError(sqlite3* db, int rc) { return {rc & 0xff, sqlite3_errmsg(db)}; }
+
+// SQLite answers "busy" without waiting at a few moments of its WAL bookkeeping: while another
+// program makes the hive, switches it to WAL, closes it last or recovers it after a crash.
+// Outside a transaction the step can simply be run again; inside one we hold the write lock.
+template <class Step>
+int patiently(sqlite3* db, Step step)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = step();
+        if ((rc & 0xff) != SQLITE_BUSY || !sqlite3_get_autocommit(db) || std::chrono::steady_clock::now() > deadline)
+            return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); rc != SQLITE_OK)
+            throw sqlError(db, rc);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, std::int64_t value)
+    {
+        sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const std::string& text)
+    {
+        sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, const std::vector<unsigned char>& bytes)
+    {
+        // A null pointer would store NULL instead of an empty blob.
+        static const unsigned char none = 0;
+        sqlite3_bind_blob(m_stmt, index, bytes.empty() ? &none : bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+
+    // True while there is a row to read; throws SqlError on failure.
+    bool step()
+    {
+        const int rc = patiently(m_db, [this] {
+            const int result = sqlite3_step(m_stmt);
+            if (result != SQLITE_ROW && result != SQLITE_DONE)
+                sqlite3_reset(m_stmt);
+            return result;
+        });
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw sqlError(m_db, rc);
+    }
+
+    std::int64_t integer(int col) { return sqlite3_column_int64(m_stmt, col); }
+    std::string text(int col)
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return p ? std::string(p, std::size_t(sqlite3_column_bytes(m_stmt, col))) : std::string();
+    }
+    std::vector<unsigned char> blob(int col)
+    {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(m_stmt, col));
+        return p ? std::vector<unsigned char>(p, p + sqlite3_column_bytes(m_stmt, col)) : std::vector<unsigned char>();
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql)
+{
+    if (int rc = patiently(db, [&] { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }); rc != SQLITE_OK)
+        throw sqlError(db, rc);
+}
+
+std::int64_t queryInteger(sqlite3* db, const char* sql)
+{
+    Statement s(db, sql);
+    return s.step() ? s.integer(0) : 0;
+}
+
+// A write transaction: it takes the write lock at once (waiting for other writers) and rolls
+// back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : m_db(db) { exec(db, "BEGIN IMMEDIATE"); }
+    ~Transaction()
+    {
+        if (!m_done)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit()
+    {
+        exec(m_db, "COMMIT");
+        m_done = true;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_done = false;
+};
+
+struct Hive {
+    fs::path file;
+    sqlite3* db = nullptr;
+    bool readOnly = false;
+    bool hasSchema = false;
+
+    Hive() = default;
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+    ~Hive() { sqlite3_close_v2(db); }
+};
+
+ERegistryException hiveError(const fs::path& file, const std::string& what)
+{
+    return ERegistryException("The registry hive '" + file.string() + "' " + what);
+}
+
+ERegistryException hiveError(const fs::path& file, const SqlError& e)
+{
+    if (e.code == SQLITE_NOTADB)
+        return hiveError(file, "is not a registry database");
+    if (e.code == SQLITE_CORRUPT)
+        return hiveError(file, "is damaged");
+    return hiveError(file, "cannot be used: " + e.text);
+}
+
+ERegistryException failedToSet(const std::string& name)
+{
+    return ERegistryException("Failed to set data for '" + name + "'");
+}
+
+ERegistryException invalidType(const std::string& name)
+{
+    return ERegistryException("Invalid data type for '" + name + "'");
+}
+
+// Key path components; a leading "\" and empty components are ignored.
+std::vector<std::string> splitKey(const std::string& key)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        std::size_t end = key.find('\\', start);
+        if (end == std::string::npos)
+            end = key.size();
+        if (end > start)
+            parts.push_back(key.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// A file name as a URI path: everything but the unreserved characters and "/" escaped.
+std::string uriPath(const std::string& file)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : file) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+bool keyAlive(sqlite3* db, std::int64_t id)
+{
+    if (id == kRootId)
+        return true;
+    Statement s(db, "SELECT 1 FROM keys WHERE id = ?");
+    return s.bind(1, id).step();
+}
+
+std::optional<std::pair<std::int64_t, std::string>> findChild(sqlite3* db, std::int64_t parent, const std::string& name)
+{
+    Statement s(db, "SELECT id, name FROM keys WHERE parent = ? AND name = ?");
+    if (!s.bind(1, parent).bind(2, name).step())
+        return std::nullopt;
+    return std::make_pair(s.integer(0), s.text(1));
+}
+
+std::string joinPath(const std::string& base, const std::string& name)
+{
+    return base.empty() ? name : base + "\\" + name;
+}
+
+}  // namespace
+
+struct Registry::Impl {
+    RootKey root = RootKey::CurrentUser;
+    std::array<std::unique_ptr<Hive>, 2> hives;
+    bool open = false;
+    std::int64_t keyId = kRootId;
+    std::string path;
+
+    struct Found {
+        std::int64_t id;
+        std::string path;
+    };
+
+    // The current root's hive, connected on first use. For reading, nullptr while the hive file
+    // does not exist; for writing, the file is made then, and WriteRefused thrown when it is
+    // read-only or cannot be made.
+    Hive* hive(bool forWrite);
+    fs::path hiveFile() const;
+    Hive* connect(bool forWrite);
+    void checkSchema(Hive& h);
+    void createSchema(Hive& h);
+
+    std::optional<Found> lookup(std::int64_t start, const std::string& startPath, const std::string& key);
+    std::optional<Found> create(const std::string& key);
+    std::optional<RegValue> read(const std::string& name);
+    void write(const std::string& name, const RegValue& value);
+};
+
+Hive* Registry::Impl::hive(bool forWrite)
+{
+    try {
+        Hive* h = connect(forWrite);
+        if (h && !h->hasSchema)
+            checkSchema(*h);  // an empty hive may have been filled by another program since
+        if (h && forWrite) {
+            if (h->readOnly)
+                throw WriteRefused{};
+            if (!h->hasSchema)
+                createSchema(*h);
+        }
+        return h;
+    } catch (const SqlError& e) {
+        // A refused write only matters to writers; a damaged hive matters to everyone.
+        if (forWrite && !e.damaged())
+            throw;
+        throw hiveError(hiveFile(), e);
+    }
+}
+
+fs::path Registry::Impl::hiveFile() const
+{
+    if (const auto& h = hives[int(root)])
+        return h->file;
+    return root == RootKey::LocalMachine ? prefix::localMachineHive() : prefix::currentUserHive();
+}
+
+Hive* Registry::Impl::connect(bool forWrite)
+{
+    auto& slot = hives[int(root)];
+    if (slot)
+        return slot.get();
+
+    auto h = std::make_unique<Hive>();
+    h->file = hiveFile();
+    struct stat st {};
+    int flags = SQLITE_OPEN_READWRITE;
+    if (::stat(h->file.c_str(), &st) != 0) {
+        if (!forWrite)
+            return nullptr;
+        std::error_code ec;
+        fs::create_directories(h->file.parent_path(), ec);
+        if (ec)
+            throw WriteRefused{};
+        flags |= SQLITE_OPEN_CREATE;
+    } else {
+        if (!S_ISREG(st.st_mode))
+            throw hiveError(h->file, "is not a registry database");
+        // Root may write any file; a hive without its owner's write bit is still read-only
+        // to us, the way it is to its owner. A writer also needs the folder, for the log files
+        // that WAL keeps beside the hive.
+        h->readOnly = !(st.st_mode & S_IWUSR) || ::access(h->file.c_str(), W_OK) != 0 ||
+                      ::access(h->file.parent_path().c_str(), W_OK) != 0;
+        if (h->readOnly)
+            flags = SQLITE_OPEN_READONLY;
+    }
+
+    std::string name = h->file.string();
+    // Reading a WAL hive takes an index file beside it. In a folder nobody but root may write,
+    // none can be made, but then no other program can be writing either: the hive is read as
+    // it lies. A log left there by a writer that died still needs a folder we may write.
+    if (h->readOnly && ::access(h->file.parent_path().c_str(), W_OK) != 0 &&
+        !fs::exists(name + "-wal") && !fs::exists(name + "-shm")) {
+        name = "file:" + uriPath(name) + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &h->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (forWrite && !(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT))
+            throw WriteRefused{};
+        throw hiveError(h->file, SqlError{rc & 0xff, h->db ? sqlite3_errmsg(h->db) : sqlite3_errstr(rc)});
+    }
+    sqlite3_busy_timeout(h->db, kBusyTimeoutMs);
+    checkSchema(*h);
+    if (!h->readOnly)
+        exec(h->db, "PRAGMA synchronous = NORMAL");  // safe against crashes in WAL mode
+    slot = std::move(h);
+    return slot.get();
+}
+
+// Reads the hive's header: throws for a file that is not ours, notes whether our tables exist.
+// Never writes.
+void Registry::Impl::checkSchema(Hive& h)
+{
+    // One statement reads one snapshot: another program may be making the hive meanwhile.
+    Statement s(h.db,
+                "SELECT (SELECT user_version FROM pragma_user_version),"
+                "  (SELECT count(*) FROM sqlite_master),"
+                "  (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals'))");
+    s.step();
+    const std::int64_t version = s.integer(0);
+    if (version > kSchemaVersion)
+        throw hiveError(h.file, "was written by a newer version of Brikx (format " + std::to_string(version) + ")");
+    // An empty database becomes a hive at the first write; anyone else's database stays theirs.
+    const bool ours = version == kSchemaVersion ? s.integer(2) == 2 : s.integer(1) == 0;
+    if (!ours)
+        throw hiveError(h.file, "is not a registry database");
+    h.hasSchema = version == kSchemaVersion;
+}
+
+void Registry::Impl::createSchema(Hive& h)
+{
+    // WAL lets readers go on while one program writes; the mode stays with the file.
+    exec(h.db, "PRAGMA journal_mode = WAL");
+    Transaction t(h.db);
+    // Another program may have made the hive since we looked.
+    if (queryInteger(h.db, "PRAGMA user_version") == 0)
+        exec(h.db, kSchema);
+    t.commit();
+    checkSchema(h);
+}
+
+std::optional<Registry::Impl::Found> Registry::Impl::lookup(std::int64_t start, const std::string& startPath, const std::string& key)
+{
+    Hive* h = hive(false);
+    Found found{start, startPath};
+    if (!h || (!h->hasSchema && start != kRootId))
+        return std::nullopt;
+    try {
+        for (const std::string& part : splitKey(key)) {
+            if (!h->hasSchema)
+                return std::nullopt;
+            auto child = findChild(h->db, found.id, part);
+            if (!child)
+                return std::nullopt;
+            found = {child->first, joinPath(found.path, child->second)};
+        }
+    } catch (const SqlError& e) {
+        throw hiveError(h->file, e);
+    }
+    return found;
+}
+
+std::optional<Registry::Impl::Found> Registry::Impl::create(const std::string& key)
+{
+    try {
+        Hive* h = hive(true);
+        Transaction t(h->db);
+        Found found{kRootId, std::string()};
+        for (const std::string& part : splitKey(key)) {
+            if (auto child = findChild(h->db, found.id, part)) {
+                found = {child->first, joinPath(found.path, child->second)};
+                continue;
+            }
+            Statement s(h->db, "INSERT INTO keys(parent, name) VALUES(?, ?)");
+            s.bind(1, found.id).bind(2, part).step();
+            found = {sqlite3_last_insert_rowid(h->db), joinPath(found.path, part)};
+        }
+        t.commit();
+        return found;
+    } catch (const WriteRefused&) {
+        return std::nullopt;
+    } catch (const SqlError& e) {
+        if (e.damaged())
+            throw hiveError(hiveFile(), e);
+        return std::nullopt;
+    }
+}
+
+std::optional<RegValue> Registry::Impl::read(const std::string& name)
+{
+    if (!open)
+        return std::nullopt;
+    Hive* h = hive(false);
+    if (!h || !h->hasSchema)
+        return std::nullopt;
+    try {
+        Statement s(h->db, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+        if (!s.bind(1, keyId).bind(2, name).step())
+            return std::nullopt;
+        return RegValue{RegDataType(s.integer(0)), s.blob(1)};
+    } catch (const SqlError& e) {
+        throw hiveError(h->file, e);
+    }
+}
+
+void Registry::Impl::write(const std::string& name, const RegValue& value)
+{
+    const bool known = value.type == RegDataType::String || value.type == RegDataType::ExpandString ||
+                       value.type == RegDataType::Binary || (value.type == RegDataType::DWord && value.data.size() == 4);
+    if (!open || !known)
+        throw failedToSet(name);
+    try {
+        Hive* h = hive(true);
+        Transaction t(h->db);
+        // Another program may have deleted the key since it was opened.
+        if (!keyAlive(h->db, keyId))
+            throw WriteRefused{};
+        Statement s(h->db,
+                    "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
+                    "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+        s.bind(1, keyId).bind(2, name).bind(3, std::int64_t(value.type)).bind(4, value.data).step();
+        t.commit();
+    } catch (const WriteRefused&) {
+        throw failedToSet(name);
+    } catch (const SqlError& e) {
+        if (e.damaged())
+            throw hiveError(hiveFile(), e);
+        throw failedToSet(name);
+    }
+}
+
+Registry::Registry() : d(std::make_unique<Impl>()) {}
+Registry::~Registry() = default;
+
+void Registry::setRootKey(RootKey root)
+{
+    closeKey();
+    d->root = root;
+}
+
+RootKey Registry::rootKey() const { return d->root; }
+
+bool Registry::openKey(const std::string& key, bool canCreate)
+{
+    closeKey();
+    std::optional<Impl::Found> found = d->lookup(kRootId, std::string(), key);
+    if (!found && canCreate)
+        found = d->create(key);
+    if (!found)
+        return false;
+    d->open = true;
+    d->keyId = found->id;
+    d->path = found->path;
+    return true;
+}
+
+bool Registry::openKeyReadOnly(const std::string& key) { return openKey(key, false); }
+
+void Registry::closeKey()
+{
+    d->open = false;
+    d->keyId = kRootId;
+    d->path.clear();
+}
+
+bool Registry::hasCurrentKey() const { return d->open; }
+std::string Registry::currentPath() const { return d->path; }
+
+std::string Registry::readString(const std::string& name)
+{
+    std::optional<RegValue> v = d->read(name);
+    if (!v)
+        return std::string();
+    if (v->type != RegDataType::String && v->type != RegDataType::ExpandString)
+        throw invalidType(name);
+    std::string text(v->data.begin(), v->data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+void Registry::writeString(const std::string& name, const std::string& value)
+{
+    d->write(name, RegValue{RegDataType::String, std::vector<unsigned char>(value.begin(), value.end())});
+}
+
+std::uint32_t Registry::readInteger(const std::string& name)
+{
+    std::optional<RegValue> v = d->read(name);
+    if (!v || v->type != RegDataType::DWord || v->data.size() != 4)
+        throw invalidType(name);
+    return std::uint32_t(v->data[0]) | std::uint32_t(v->data[1]) << 8 | std::uint32_t(v->data[2]) << 16 |
+           std::uint32_t(v->data[3]) << 24;
+}
+
+void Registry::writeInteger(const std::string& name, std::uint32_t value)
+{
+    d->write(name, RegValue{RegDataType::DWord,
+                            {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                             static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)}});
+}
+
+// A missing value reads as no bytes, as the toolkit's binary read does.
+std::vector<unsigned char> Registry::readBinary(const std::string& name)
+{
+    std::optional<RegValue> v = d->read(name);
+    if (!v)
+        return {};
+    if (v->type != RegDataType::Binary)
+        throw invalidType(name);
+    return v->data;
+}
+
+void Registry::writeBinary(const std::string& name, const std::vector<unsigned char>& data)
+{
+    d->write(name, RegValue{RegDataType::Binary, data});
+}
+
+std::optional<RegValue> Registry::readValue(const std::string& name) { return d->read(name); }
+
+void Registry::writeValue(const std::string& name, const RegValue& value) { d->write(name, value); }
+
+bool Registry::valueExists(const std::string& name) { return d->read(name).has_value(); }
+
+RegDataType Registry::dataType(const std::string& name)
+{
+    std::optional<RegValue> v = d->read(name);
+    return v ? v->type : RegDataType::None;
+}
+
+bool Registry::deleteValue(const std::string& name)
+{
+    // Looking first keeps a missing hive from being made just to delete nothing.
+    if (!d->read(name))
+        return false;
+    try {
+        Hive* h = d->hive(true);
+        Statement s(h->db, "DELETE FROM vals WHERE key = ? AND name = ?");
+        s.bind(1, d->keyId).bind(2, name).step();
+        return sqlite3_changes(h->db) > 0;
+    } catch (const WriteRefused&) {
+        return false;
+    } catch (const SqlError& e) {
+        if (e.damaged())
+            throw hiveError(d->hiveFile(), e);
+        return false;
+    }
+}
+
+bool Registry::keyExists(const std::string& key)
+{
+    return d->lookup(d->open ? d->keyId : kRootId, d->path, key).has_value();
+}
+
+bool Registry::deleteKey(const std::string& key)
+{
+    const std::int64_t start = d->open ? d->keyId : kRootId;
+    // Neither the root nor the open key itself can be deleted through an empty path.
+    if (splitKey(key).empty() || !d->lookup(start, d->path, key))
+        return false;
+    try {
+        Hive* h = d->hive(true);
+        Transaction t(h->db);
+        // Look again under the write lock: another program may have deleted it meanwhile.
+        std::int64_t id = start;
+        for (const std::string& part : splitKey(key)) {
+            auto child = findChild(h->db, id, part);
+            if (!child)
+                return false;
+            id = child->first;
+        }
+        Statement values(h->db,
+                         "WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT keys.id FROM keys JOIN sub ON keys.parent = sub.id) "
+                         "DELETE FROM vals WHERE key IN sub");
+        values.bind(1, id).step();
+        Statement keys(h->db,
+                       "WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT keys.id FROM keys JOIN sub ON keys.parent = sub.id) "
+                       "DELETE FROM keys WHERE id IN sub");
+        keys.bind(1, id).step();
+        t.commit();
+        return true;
+    } catch (const WriteRefused&) {
+        return false;
+    } catch (const SqlError& e) {
+        if (e.damaged())
+            throw hiveError(d->hiveFile(), e);
+        return false;
+    }
+}
+
+namespace {
+
+std::vector<std::string> names(Hive* h, const char* sql, std::int64_t id)
+{
+    std::vector<std::string> result;
+    try {
+        Statement s(h->db, sql);
+        s.bind(1, id);
+        while (s.step())
+            result.push_back(s.text(0));
+    } catch (const SqlError& e) {
+        throw hiveError(h->file, e);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::string> Registry::valueNames()
+{
+    Hive* h = d->open ? d->hive(false) : nullptr;
+    if (!h || !h->hasSchema)
+        return {};
+    return names(h, "SELECT name FROM vals WHERE key = ? ORDER BY name COLLATE NOCASE, name", d->keyId);
+}
+
+std::vector<std::string> Registry::keyNames()
+{
+    Hive* h = d->open ? d->hive(false) : nullptr;
+    if (!h || !h->hasSchema)
+        return {};
+    return names(h, "SELECT name FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE, name", d->keyId);
+}
+
+}  // namespace brikx

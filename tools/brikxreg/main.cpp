@@ -1,0 +1,8 @@
+#include "tools/brikxreg/regcommand.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    return brikx::regcommand::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
