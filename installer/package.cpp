@@ -148,7 +148,12 @@ void PackageReader::close()
 
 void ExtractPackage(const std::string& sourceDir, const std::string& targetDir)
 {
-    PackageReader archive(sourceDir + names::kArchive);
+    extractArchive(sourceDir + names::kArchive, targetDir);
+}
+
+void extractArchive(const std::string& archivePath, const std::string& targetDir)
+{
+    PackageReader archive(archivePath);
     TargetTree target(targetDir);
     PackageEntry entry;
     while (archive.next(entry)) {

@@ -80,13 +80,17 @@ private:
 };
 
 // Writes every entry of SOURCEDIR + "Brikx.edt" below TARGETDIR, in archive order. SOURCEDIR
-// ends with a backslash; TARGETDIR does not. For each entry the immediate folder is created
-// (failures ignored), then the file is created or emptied and filled. The first failure ends
-// the extraction with an EInOutError: 2 when the archive is missing, 3 "Invalid filename" for
+// ends with a backslash; TARGETDIR does not. Same as extractArchive on that archive.
+void ExtractPackage(const std::string& sourceDir, const std::string& targetDir);
+
+// Writes every entry of the archive at ARCHIVEPATH below TARGETDIR, reading the archive once,
+// front to back. For each entry the immediate folder is created (failures ignored), then the
+// file is created or emptied and filled. The first failure ends the extraction with an
+// EInOutError: 2 when the archive is missing, 3 "Invalid filename" for
 // a name that entryNameParts() refuses (before anything is written for it) or a folder that
 // does not exist, 100 when the archive ends inside an entry or a size does not fit (the
 // entry's file then stays empty), 101 and the others as the file system reports them. Files
 // of earlier entries stay complete; nothing is undone. Never writes outside TARGETDIR.
-void ExtractPackage(const std::string& sourceDir, const std::string& targetDir);
+void extractArchive(const std::string& archivePath, const std::string& targetDir);
 
 }  // namespace brikx
