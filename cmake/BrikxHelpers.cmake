@@ -27,3 +27,21 @@ function(brikx_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# brikx_dist(FILES f... DESTINATION folder [DEPENDS target...])
+# Adds data files to the install tree that build/dist/Brikx.edt carries, into FOLDER below the
+# install directory ("." for the directory itself, "midi" for its midi folder), under their own
+# names. Files that the build makes are given by absolute path, with the targets that make them
+# in DEPENDS. The programs are listed in dist/CMakeLists.txt; it packs everything.
+function(brikx_dist)
+  cmake_parse_arguments(D "" "DESTINATION" "FILES;DEPENDS" ${ARGN})
+  if(NOT D_DESTINATION OR NOT D_FILES)
+    message(FATAL_ERROR "brikx_dist: FILES and DESTINATION are needed")
+  endif()
+  foreach(file IN LISTS D_FILES)
+    get_filename_component(source ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(name ${file} NAME)
+    set_property(GLOBAL APPEND PROPERTY BRIKX_DIST_FILES "${D_DESTINATION}/${name}|${source}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY BRIKX_DIST_DEPENDS ${D_DEPENDS})
+endfunction()

@@ -1,0 +1,171 @@
+#include "installer/package.h"
+
+#include "common/names.h"
+#include "installer/ansi.h"
+#include "installer/targettree.h"
+#include "platform/exception.h"
+#include "platform/winpath.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brikx {
+
+namespace {
+
+// Large enough that one read serves many small entries and a large entry moves in few
+// system calls; small enough not to matter beside the programs.
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> entryNameParts(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxEntryName || name.find(':') != std::string_view::npos)
+        return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = std::find_if(name.begin() + start, name.end(), isSeparator) - name.begin();
+        std::string part(name.substr(start, end - start));
+        if (part == "." || part == "..")
+            return std::nullopt;
+        // Windows drops trailing blanks and dots; a name of only those is no name at all.
+        part.erase(part.find_last_not_of(" .") + 1);
+        if (!winpath::isValidName(part))
+            return std::nullopt;
+        parts.push_back(std::move(part));
+        if (static_cast<std::size_t>(end) == name.size())
+            return parts;
+        start = end + 1;
+    }
+}
+
+PackageReader::PackageReader(const std::string& path)
+    : m_file(File::openRead(path)), m_fileSize(m_file.size()), m_buffer(kBufferSize)
+{
+}
+
+bool PackageReader::fill()
+{
+    m_begin = 0;
+    m_end = m_file.read(m_buffer.data(), m_buffer.size());
+    return m_end > 0;
+}
+
+bool PackageReader::readByte(unsigned char& byte)
+{
+    if (m_begin == m_end && !fill())
+        return false;
+    byte = m_buffer[m_begin++];
+    ++m_consumed;
+    return true;
+}
+
+void PackageReader::readExact(unsigned char* out, std::size_t size)
+{
+    while (size > 0) {
+        if (m_begin == m_end && !fill())
+            throw EInOutError(ioerr::kReadBeyondEnd);
+        const std::size_t n = std::min(size, m_end - m_begin);
+        std::memcpy(out, m_buffer.data() + m_begin, n);
+        m_begin += n;
+        m_consumed += static_cast<std::int64_t>(n);
+        out += n;
+        size -= n;
+    }
+}
+
+void PackageReader::skip(std::int64_t count)
+{
+    while (count > 0) {
+        if (m_begin == m_end && !fill())
+            throw EInOutError(ioerr::kReadBeyondEnd);
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(m_end - m_begin)));
+        m_begin += n;
+        m_consumed += static_cast<std::int64_t>(n);
+        count -= static_cast<std::int64_t>(n);
+    }
+}
+
+bool PackageReader::next(PackageEntry& entry)
+{
+    skip(m_contentLeft);
+    m_contentLeft = 0;
+    if (m_consumed >= m_fileSize)
+        return false;
+
+    // Bytes beyond the longest name worth keeping are read but not stored, so a name without
+    // its zero byte cannot take more memory than that.
+    std::string name;
+    unsigned char byte;
+    for (;;) {
+        if (!readByte(byte))
+            throw EInOutError(ioerr::kReadBeyondEnd);
+        if (byte == 0)
+            break;
+        if (name.size() <= kMaxEntryName)
+            name += static_cast<char>(byte);
+    }
+    unsigned char field[4];
+    readExact(field, sizeof field);
+    const std::uint32_t raw = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8
+        | std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
+    m_size = static_cast<std::int32_t>(raw);
+
+    entry.name = ansi::toUtf8(name);
+    entry.size = m_size;
+    m_contentLeft = sizeFits() ? m_size : 0;
+    return true;
+}
+
+bool PackageReader::sizeFits() const
+{
+    return m_size >= 0 && m_size <= m_fileSize - m_consumed;
+}
+
+void PackageReader::copyContent(File& out)
+{
+    if (!sizeFits())
+        throw EInOutError(ioerr::kReadBeyondEnd);
+    while (m_contentLeft > 0) {
+        if (m_begin == m_end && !fill())
+            throw EInOutError(ioerr::kReadBeyondEnd);  // the archive shrank while being read
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(m_contentLeft, static_cast<std::int64_t>(m_end - m_begin)));
+        out.writeExact(m_buffer.data() + m_begin, n);
+        m_begin += n;
+        m_consumed += static_cast<std::int64_t>(n);
+        m_contentLeft -= static_cast<std::int64_t>(n);
+    }
+}
+
+void PackageReader::close()
+{
+    m_file.close();
+}
+
+void ExtractPackage(const std::string& sourceDir, const std::string& targetDir)
+{
+    extractArchive(sourceDir + names::kArchive, targetDir);
+}
+
+void extractArchive(const std::string& archivePath, const std::string& targetDir)
+{
+    PackageReader archive(archivePath);
+    TargetTree target(targetDir);
+    PackageEntry entry;
+    while (archive.next(entry)) {
+        // Refused before its folder or file is touched: a name must not reach outside the target.
+        std::optional<std::vector<std::string>> parts = entryNameParts(entry.name);
+        if (!parts)
+            throw EInOutError(ioerr::kInvalidFilename);
+        File file = target.createFile(*parts);
+        archive.copyContent(file);
+        file.close();
+    }
+    archive.close();
+}
+
+}  // namespace brikx

@@ -1,0 +1,215 @@
+#include "installer/package.h"
+
+#include "platform/exception.h"
+#include "platform/prefix.h"
+#include "platform/testprefix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace fs = std::filesystem;
+using namespace brikx;
+
+namespace {
+
+// One entry's bytes; SIZE overrides the size field for damaged archives.
+std::string entry(const std::string& name, const std::string& content, std::optional<std::int64_t> size = {})
+{
+    const auto field = static_cast<std::uint32_t>(size.value_or(static_cast<std::int64_t>(content.size())));
+    std::string bytes = name;
+    bytes += '\0';
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((field >> shift) & 0xFF);
+    return bytes + content;
+}
+
+// A folder's files and subfolders, by path relative to it ("midi/" for a folder).
+using Tree = std::map<std::string, std::string>;
+
+Tree treeOf(const fs::path& root)
+{
+    Tree tree;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(item.path(), root).string();
+        if (item.is_directory()) {
+            tree[rel + "/"] = "";
+        } else {
+            std::ifstream in(item.path(), std::ios::binary);
+            tree[rel] = {std::istreambuf_iterator<char>(in), {}};
+        }
+    }
+    return tree;
+}
+
+class ExtractPackageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prefix::ensure();
+        fs::create_directories(m_prefix.hostC("Setup"));
+    }
+
+    void writeArchive(const std::string& bytes)
+    {
+        std::ofstream(m_prefix.hostC("Setup/Brikx.edt"), std::ios::binary) << bytes;
+    }
+
+    // Extracts into C:\Games\Brikx, made first unless told otherwise; the error code or 0.
+    int extract(const std::string& archive, bool makeTarget = true)
+    {
+        writeArchive(archive);
+        if (makeTarget)
+            fs::create_directories(target());
+        try {
+            ExtractPackage("C:\\Setup\\", "C:\\Games\\Brikx");
+        } catch (const EInOutError& e) {
+            return e.errorCode();
+        }
+        return 0;
+    }
+
+    fs::path target() const { return m_prefix.hostC("Games/Brikx"); }
+
+    test::TempPrefix m_prefix;
+};
+
+}  // namespace
+
+TEST_F(ExtractPackageTest, WritesEachEntryBelowTheTarget)
+{
+    const std::string big(600 * 1024 + 7, 'x');  // crosses the reader's buffer
+    EXPECT_EQ(extract(entry("Brikxgame.exe", "MZ game") + entry("midi\\orvel1.mid", "MThd")
+                      + entry("empty.txt", "") + entry("midi\\big.mid", big)),
+              0);
+    EXPECT_EQ(treeOf(target()), (Tree{{"Brikxgame.exe", "MZ game"},
+                                      {"empty.txt", ""},
+                                      {"midi/", ""},
+                                      {"midi/big.mid", big},
+                                      {"midi/orvel1.mid", "MThd"}}));
+    EXPECT_NE(fs::status(target() / "Brikxgame.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(ExtractPackageTest, EmptyArchiveWritesNothing)
+{
+    EXPECT_EQ(extract(""), 0);
+    EXPECT_EQ(treeOf(target()), Tree{});
+}
+
+TEST_F(ExtractPackageTest, ExistingFilesAreReplacedAndFoldersMatchedWithoutCase)
+{
+    fs::create_directories(target() / "Midi");
+    std::ofstream(target() / "Brikxgame.exe") << "an older and longer program";
+    std::ofstream(target() / "Midi" / "Intro.mid") << "old tune";
+    EXPECT_EQ(extract(entry("BRIKXGAME.EXE", "new") + entry("midi\\intro.mid", "") + entry("a.txt", "first")
+                      + entry("a.txt", "second")),
+              0);
+    EXPECT_EQ(treeOf(target()),
+              (Tree{{"Brikxgame.exe", "new"}, {"Midi/", ""}, {"Midi/Intro.mid", ""}, {"a.txt", "second"}}));
+}
+
+TEST_F(ExtractPackageTest, TargetItselfIsCreatedWhenOnlyItIsMissing)
+{
+    fs::create_directories(target().parent_path());
+    EXPECT_EQ(extract(entry("Brikxgame.exe", "MZ"), false), 0);
+    EXPECT_EQ(treeOf(target()), (Tree{{"Brikxgame.exe", "MZ"}}));
+}
+
+TEST_F(ExtractPackageTest, NamesAreConvertedFromTheWindowsCharacterSet)
+{
+    EXPECT_EQ(extract(entry("caf\xE9\\\x80.txt", "euro")), 0);
+    EXPECT_EQ(treeOf(target()), (Tree{{"caf\u00E9/", ""}, {"caf\u00E9/\u20AC.txt", "euro"}}));
+}
+
+TEST_F(ExtractPackageTest, FailuresStopAtTheFailingEntryAndKeepWhatCameBefore)
+{
+    const std::string first = entry("Brikxgame.exe", "MZ");
+    const Tree kept = {{"Brikxgame.exe", "MZ"}};
+    const Tree keptAndEmpty = {{"Brikxgame.exe", "MZ"}, {"late.txt", ""}};
+    const struct {
+        const char* what;
+        std::string archive;
+        int code;
+        Tree after;
+    } cases[] = {
+        {"two folders deep without the upper one", first + entry("blocs\\set1\\a1.bmp", "BM") + entry("z", ""), 3, kept},
+        {"cut inside a name", first + "late.t", 100, kept},
+        {"cut before the zero byte", first + "late.txt", 100, kept},
+        {"cut inside a size", first + entry("late.txt", "").substr(0, 11), 100, kept},
+        {"cut inside a content", first + entry("late.txt", "0123456789").substr(0, 16), 100, keptAndEmpty},
+        {"size larger than the archive", first + entry("late.txt", "abc", 0x7FFFFFFF), 100, keptAndEmpty},
+        {"negative size", first + entry("late.txt", "abc", -1), 100, keptAndEmpty},
+        {"size of the most negative value", first + entry("late.txt", "abc", INT32_MIN), 100, keptAndEmpty},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(target());
+        EXPECT_EQ(extract(c.archive), c.code) << c.what;
+        EXPECT_EQ(treeOf(target()), c.after) << c.what;
+    }
+}
+
+TEST_F(ExtractPackageTest, ArchiveCutAtAnyLengthFailsOnlyInsideAnEntry)
+{
+    const std::string parts[] = {entry("Brikxgame.exe", "MZ"), entry("midi\\orvel1.mid", "MThd"), entry("x", "")};
+    const std::string archive = parts[0] + parts[1] + parts[2];
+    const std::size_t ends[] = {0, parts[0].size(), parts[0].size() + parts[1].size(), archive.size()};
+    for (std::size_t length = 0; length <= archive.size(); ++length) {
+        fs::remove_all(target());
+        const bool atEnd = std::find(std::begin(ends), std::end(ends), length) != std::end(ends);
+        EXPECT_EQ(extract(archive.substr(0, length)), atEnd ? 0 : 100) << "cut at " << length;
+        if (length >= parts[0].size()) {
+            EXPECT_EQ(treeOf(target())["Brikxgame.exe"], "MZ") << "cut at " << length;
+        }
+    }
+}
+
+TEST_F(ExtractPackageTest, MissingArchiveIsFileNotFound)
+{
+    fs::create_directories(target());
+    try {
+        ExtractPackage("C:\\Setup\\", "C:\\Games\\Brikx");
+        FAIL() << "extracted a missing archive";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.errorCode(), 2);
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+}
+
+TEST_F(ExtractPackageTest, HostileNamesAreRefusedBeforeAnythingIsWrittenForThem)
+{
+    const char* names[] = {
+        "..\\evil.txt", "midi\\..\\..\\evil.txt", "..", ".\\evil.txt", "midi\\.\\evil.txt",
+        "C:\\evil.txt", "C:evil.txt", "midi:stream", "\\evil.txt", "/evil.txt", "//host/share/evil.txt",
+        "midi\\\\evil.txt", "midi\\", "midi/", " \\evil.txt", "...\\evil.txt",
+        "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\x01" "b", "a\tb", "CON", "midi\\nul.txt", "LPT1.log",
+    };
+    // Everything on drive C: but the target's tree and the archive.
+    const auto outside = [&] {
+        Tree tree = treeOf(m_prefix.hostC(""));
+        std::erase_if(tree, [](const auto& item) { return item.first.rfind("Games/Brikx/", 0) == 0 || item.first.rfind("Setup/", 0) == 0; });
+        return tree;
+    };
+    for (const char* name : names) {
+        fs::remove_all(target());
+        fs::create_directories(target());
+        const Tree before = outside();
+        EXPECT_EQ(extract(entry("midi\\ok.mid", "ok") + entry(name, "evil")), 3) << name;
+        EXPECT_EQ(treeOf(target()), (Tree{{"midi/", ""}, {"midi/ok.mid", "ok"}})) << name;
+        EXPECT_EQ(outside(), before) << name;
+    }
+}
+
+TEST(EntryName, SplitsAtEitherSeparatorAndDropsWhatWindowsDrops)
+{
+    using Parts = std::vector<std::string>;
+    EXPECT_EQ(entryNameParts("Brikxgame.exe"), (Parts{"Brikxgame.exe"}));
+    EXPECT_EQ(entryNameParts("blocs\\set1/a1.bmp"), (Parts{"blocs", "set1", "a1.bmp"}));
+    EXPECT_EQ(entryNameParts("readme. \\notes.txt.."), (Parts{"readme", "notes.txt"}));
+    EXPECT_EQ(entryNameParts(".hidden"), (Parts{".hidden"}));
+    EXPECT_FALSE(entryNameParts(""));
+    EXPECT_FALSE(entryNameParts(std::string(kMaxEntryName + 1, 'a')));
+}
