@@ -91,7 +91,7 @@ MediaPlayer::Device MediaPlayer::deviceFor() const
         break;
     }
     const std::string ext = lowerExtension(m_fileName);
-    if (ext == ".mid" || ext == ".midi" || ext == ".rmi")
+    if (ext == ".mid" || ext == ".midi")
         return Device::Sequencer;
     if (ext == ".wav")
         return Device::WaveAudio;

@@ -42,7 +42,7 @@ class MediaPlayer : public QObject {
     Q_OBJECT
 
 public:
-    // AutoSelect picks the device by the file's extension: ".mid", ".midi" and ".rmi" the
+    // AutoSelect picks the device by the file's extension: ".mid" and ".midi" the
     // sequencer, ".wav" wave audio.
     enum class DeviceType { AutoSelect, Sequencer, WaveAudio };
     enum class Mode { NotOpen, Stopped, Playing, Paused };
