@@ -213,6 +213,9 @@ TEST(MidiFileTiming, EndTimeFollowsTempoMapAndLastEndOfTrack)
     }
     EXPECT_FALSE(midifile::endTime(wave(ramp(10))));
     EXPECT_FALSE(midifile::endTime(smf(0, {Track().end(960).bytes}))) << "zero division";
+    Bytes longHeader = smf(480, {Track().end(960).bytes});
+    longHeader[7] = 0x40;  // a header chunk said to reach past the file's end
+    EXPECT_EQ(midifile::endTime(longHeader), 0u);
 }
 
 TEST(MidiFileTiming, ReadsEveryShortenedFileWithinItsBytes)

@@ -138,7 +138,7 @@ std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes)
 
     std::map<std::uint64_t, std::uint32_t> tempos;
     std::uint64_t endTick = 0;
-    std::size_t pos = kChunkHeader + std::size_t(std::min<std::uint32_t>(headerLength, bytes.size()));
+    std::size_t pos = std::size_t(std::min<std::uint64_t>(std::uint64_t(kChunkHeader) + headerLength, bytes.size()));
     while (bytes.size() - pos >= kChunkHeader) {
         const std::uint32_t length = be32(bytes.data() + pos + 4);
         const std::size_t available = std::min<std::size_t>(length, bytes.size() - pos - kChunkHeader);
