@@ -1,0 +1,236 @@
+#include "toolkit/audiodevice.h"
+
+#include "toolkit/mediaplayer.h"
+
+#include <QCoreApplication>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace brikx::audio {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr Uint16 kFormat = AUDIO_S16SYS;
+constexpr int kChannels = 2;
+// About 23 ms a buffer: small enough that an end is seen within a frame of the game.
+constexpr int kBufferFrames = 1024;
+
+}  // namespace
+
+// Everything the device shares between the program's thread and the audio thread. Only
+// the clocks and the frame count are touched by the audio thread, under the mutex.
+struct DeviceState {
+    int users = 0;
+    int frequency = kFrequency;
+    int frameBytes = 4;
+    std::vector<bool> channelsUsed;
+    const void* musicOwner = nullptr;
+    Mix_Music* retired = nullptr;
+    std::shared_ptr<const std::vector<unsigned char>> retiredSource;
+
+    std::mutex mutex;
+    std::uint64_t mixedFrames = 0;
+    std::vector<Clock*> clocks;
+
+    // Runs on the audio thread after each buffer is mixed.
+    static void postMix(void* self, Uint8*, int length)
+    {
+        auto* state = static_cast<DeviceState*>(self);
+        std::lock_guard lock(state->mutex);
+        state->mixedFrames += std::uint64_t(length) / state->frameBytes;
+        for (Clock* clock : state->clocks) {
+            if (clock->m_running && clock->m_endFrame <= state->mixedFrames) {
+                clock->m_running = false;
+                // The receiver is alive: its clock leaves the list, under this mutex, before
+                // it is destroyed.
+                QCoreApplication::postEvent(clock->m_receiver, new EndEvent(clock->m_generation));
+            }
+        }
+    }
+};
+
+namespace {
+
+DeviceState& state()
+{
+    static DeviceState s;
+    return s;
+}
+
+bool openMixer()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(kFrequency, kFormat, kChannels, kBufferFrames) == 0)
+        return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+}  // namespace
+
+void acquire()
+{
+    DeviceState& s = state();
+    if (s.users > 0) {
+        ++s.users;
+        return;
+    }
+    // SDL would otherwise take SIGINT and SIGTERM from the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!openMixer()) {
+        // No sound card: the silent driver paces the mixing at the same speed, so the
+        // players' timing and notices stay the same.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!openMixer())
+            throw EMCIDeviceError(std::string("The sound device cannot be opened: ") + SDL_GetError());
+    }
+    Mix_Init(MIX_INIT_MID);
+    int frequency = kFrequency, channels = kChannels;
+    Uint16 format = kFormat;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    s.frequency = frequency;
+    s.frameBytes = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    s.mixedFrames = 0;
+    s.channelsUsed.clear();
+    Mix_AllocateChannels(0);
+    Mix_SetPostMix(&DeviceState::postMix, &s);
+    s.users = 1;
+}
+
+void release()
+{
+    DeviceState& s = state();
+    if (s.users == 0 || --s.users > 0)
+        return;
+    Mix_HaltMusic();
+    if (s.retired)
+        Mix_FreeMusic(s.retired);
+    s.retired = nullptr;
+    s.retiredSource.reset();
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+std::uint64_t framesFor(std::uint64_t micros)
+{
+    return micros * std::uint64_t(state().frequency) / 1000000;
+}
+
+std::uint64_t framesInBytes(std::uint64_t bytes)
+{
+    return bytes / std::uint64_t(state().frameBytes);
+}
+
+const char* driverName()
+{
+    const char* name = SDL_GetCurrentAudioDriver();
+    return name ? name : "";
+}
+
+int allocateChannel()
+{
+    std::vector<bool>& used = state().channelsUsed;
+    auto it = std::find(used.begin(), used.end(), false);
+    const int channel = int(it - used.begin());
+    if (it == used.end()) {
+        used.push_back(true);
+        Mix_AllocateChannels(int(used.size()));
+    } else {
+        *it = true;
+    }
+    return channel;
+}
+
+void freeChannel(int channel)
+{
+    std::vector<bool>& used = state().channelsUsed;
+    if (channel < 0 || channel >= int(used.size()))
+        return;
+    Mix_HaltChannel(channel);
+    used[channel] = false;
+}
+
+bool claimMusic(const void* owner)
+{
+    DeviceState& s = state();
+    if (s.musicOwner && s.musicOwner != owner)
+        return false;
+    s.musicOwner = owner;
+    return true;
+}
+
+void releaseMusic(const void* owner)
+{
+    DeviceState& s = state();
+    if (s.musicOwner == owner)
+        s.musicOwner = nullptr;
+}
+
+void retireMusic(Mix_Music* music, std::shared_ptr<const std::vector<unsigned char>> source)
+{
+    DeviceState& s = state();
+    if (music == s.retired)
+        return;
+    if (s.retired)
+        Mix_FreeMusic(s.retired);
+    s.retired = music;
+    s.retiredSource = std::move(source);
+}
+
+QEvent::Type EndEvent::eventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+Clock::Clock(QObject* receiver) : m_receiver(receiver)
+{
+    DeviceState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.clocks.push_back(this);
+}
+
+Clock::~Clock()
+{
+    DeviceState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::erase(s.clocks, this);
+}
+
+int Clock::start(std::uint64_t frames)
+{
+    DeviceState& s = state();
+    std::lock_guard lock(s.mutex);
+    m_running = true;
+    m_endFrame = s.mixedFrames + frames;
+    return ++m_generation;
+}
+
+std::uint64_t Clock::stop()
+{
+    DeviceState& s = state();
+    std::lock_guard lock(s.mutex);
+    ++m_generation;
+    if (!m_running)
+        return 0;
+    m_running = false;
+    return m_endFrame > s.mixedFrames ? m_endFrame - s.mixedFrames : 0;
+}
+
+std::uint64_t Clock::remaining() const
+{
+    DeviceState& s = state();
+    std::lock_guard lock(s.mutex);
+    return m_running && m_endFrame > s.mixedFrames ? m_endFrame - s.mixedFrames : 0;
+}
+
+}  // namespace brikx::audio

@@ -1,0 +1,460 @@
+#include "toolkit/mediaplayer.h"
+
+#include "platform/prefix.h"
+#include "platform/testprefix.h"
+#include "toolkit/audiodevice.h"
+#include "toolkit/mediabar.h"
+#include "toolkit/midifile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace brikx;
+using Notice = MediaPlayer::NotifyValue;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "toolkit_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
+
+// Runs the event loop until DONE holds or MS milliseconds have passed; DONE is checked
+// after every notice of PLAYER.
+bool runUntil(MediaPlayer& player, const std::function<bool()>& done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&player, &MediaPlayer::notified, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void pumpEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Standard MIDI File pieces: a big-endian chunk, variable-length quantities.
+void putBE(Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+void putVarLen(Bytes& out, std::uint32_t value)
+{
+    Bytes groups{static_cast<unsigned char>(value & 0x7F)};
+    while (value >>= 7)
+        groups.insert(groups.begin(), static_cast<unsigned char>(0x80 | (value & 0x7F)));
+    out.insert(out.end(), groups.begin(), groups.end());
+}
+
+Bytes smf(std::uint16_t division, const std::vector<Bytes>& tracks)
+{
+    Bytes out{'M', 'T', 'h', 'd'};
+    putBE(out, 6, 4);
+    putBE(out, tracks.size() > 1 ? 1 : 0, 2);
+    putBE(out, std::uint32_t(tracks.size()), 2);
+    putBE(out, division, 2);
+    for (const Bytes& t : tracks) {
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        putBE(out, std::uint32_t(t.size()), 4);
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+// Events of a track, each given with its delta time.
+struct Track {
+    Bytes bytes;
+    Track& ev(std::uint32_t delta, Bytes event)
+    {
+        putVarLen(bytes, delta);
+        bytes.insert(bytes.end(), event.begin(), event.end());
+        return *this;
+    }
+    Track& tempo(std::uint32_t delta, std::uint32_t microsPerQuarter)
+    {
+        return ev(delta, {0xFF, 0x51, 0x03, static_cast<unsigned char>(microsPerQuarter >> 16),
+                          static_cast<unsigned char>(microsPerQuarter >> 8), static_cast<unsigned char>(microsPerQuarter)});
+    }
+    Track& end(std::uint32_t delta) { return ev(delta, {0xFF, 0x2F, 0x00}); }
+};
+
+// One second at 120 beats a minute and 480 ticks a beat: four piano notes of a quarter
+// each, so every repetition starts with a note.
+Bytes oneSecondTune()
+{
+    Track t;
+    t.ev(0, {0xC0, 0x00});
+    for (unsigned char note : {60, 64, 67, 72})
+        t.ev(0, {0x90, note, 100}).ev(240, {0x80, note, 0}).ev(0, {0x90, note, 0});  // running status
+    return smf(480, {t.end(0).bytes});
+}
+
+constexpr int kRate = 44100;
+
+// A 16-bit stereo wave at the device's own rate, so the mixer passes its samples unchanged.
+Bytes wave(const std::vector<std::int16_t>& frames)
+{
+    Bytes out{'R', 'I', 'F', 'F'};
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const std::uint32_t dataBytes = std::uint32_t(frames.size() * 4);
+    le(36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(16, 4), le(1, 2), le(2, 2), le(kRate, 4), le(kRate * 4, 4), le(4, 2), le(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    le(dataBytes, 4);
+    for (std::int16_t s : frames)
+        le(std::uint16_t(s), 2), le(std::uint16_t(s), 2);
+    return out;
+}
+
+// Never zero, never repeating within a sound: a restart shows as a jump.
+std::vector<std::int16_t> ramp(int count)
+{
+    std::vector<std::int16_t> frames(count);
+    for (int i = 0; i < count; ++i)
+        frames[i] = std::int16_t(1000 + i % 20000);
+    return frames;
+}
+
+std::vector<std::int16_t> readCapture(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        prefix::ensure();
+        fs::create_directories(m_prefix.hostC("Brikx/midi"));
+        fs::create_directories(m_prefix.hostC("Brikx/waves"));
+    }
+    // Writes BYTES as the Windows file C:\Brikx\NAME.
+    std::string put(const std::string& name, const Bytes& bytes)
+    {
+        std::ofstream(m_prefix.hostC("Brikx/" + name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::string windows = "C:\\Brikx\\" + name;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
+    }
+    // Sends the device's output to a file, as a sound card would play it.
+    fs::path captureToDisk()
+    {
+        const fs::path file = m_prefix.root() / "capture.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        return file;
+    }
+
+    test::TempPrefix m_prefix;
+};
+
+}  // namespace
+
+TEST(MidiFileTiming, EndTimeFollowsTempoMapAndLastEndOfTrack)
+{
+    Track running;  // running status and a system-exclusive message on the way
+    running.ev(0, {0x90, 60, 100}).ev(480, {60, 0}).ev(0, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}).end(480);
+    const struct {
+        const char* what;
+        Bytes file;
+        std::uint64_t micros;
+    } cases[] = {
+        {"default tempo, 960 ticks at 480 a beat", smf(480, {Track().end(960).bytes}), 1000000},
+        {"tempo halved after one beat", smf(480, {Track().tempo(480, 1000000).end(480).bytes}), 1500000},
+        {"tempo of track 1 times track 2, the longer", smf(96, {Track().tempo(0, 250000).end(96).bytes, Track().end(384).bytes}), 1000000},
+        {"SMPTE 25 frames of 40 ticks", smf(std::uint16_t(0xE700 | 40), {Track().end(1000).bytes}), 1000000},
+        {"running status and sysex", smf(480, {running.bytes}), 1000000},
+        {"no end-of-track: the last event", smf(480, {Track().ev(960, {0x90, 60, 0}).bytes}), 1000000},
+        {"cut inside an event: the one before", smf(480, {Track().ev(480, {0xC0, 1}).ev(480, {0x90, 60}).bytes}), 500000},
+    };
+    for (const auto& c : cases) {
+        const auto micros = midifile::endTime(c.file);
+        ASSERT_TRUE(micros.has_value()) << c.what;
+        EXPECT_EQ(*micros, c.micros) << c.what;
+    }
+    EXPECT_FALSE(midifile::endTime(wave(ramp(10))));
+    EXPECT_FALSE(midifile::endTime(smf(0, {Track().end(960).bytes}))) << "zero division";
+    Bytes longHeader = smf(480, {Track().end(960).bytes});
+    longHeader[7] = 0x40;  // a header chunk said to reach past the file's end
+    EXPECT_EQ(midifile::endTime(longHeader), 0u);
+}
+
+TEST(MidiFileTiming, ReadsEveryShortenedFileWithinItsBytes)
+{
+    const Bytes full = oneSecondTune();
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+        const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(n));
+        const auto micros = midifile::endTime(cut);
+        if (micros) {
+            EXPECT_LE(*micros, 1000000u) << "cut at " << n;
+        }
+    }
+}
+
+TEST_F(MediaPlayerTest, ReportsClearErrors)
+{
+    const std::string tune = put("midi/tune.mid", oneSecondTune());
+    const std::string ding = put("waves/ding.wav", wave(ramp(100)));
+    const std::string waveAsMidi = put("midi/fake.mid", wave(ramp(100)));
+    const std::string midiAsWave = put("waves/fake.wav", oneSecondTune());
+    const std::string text = put("readme.txt", {'h', 'i'});
+
+    MediaPlayer player;
+    auto errorOf = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (const EMCIDeviceError& e) {
+            return e.message();
+        }
+        return "(no error)";
+    };
+    EXPECT_EQ(errorOf([&] { player.play(); }), "No MCI device open");
+    EXPECT_EQ(errorOf([&] { player.stop(); }), "No MCI device open");
+
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {"C:\\Brikx\\midi\\gone.mid", "The file 'C:\\Brikx\\midi\\gone.mid' was not found"},
+        {waveAsMidi, "The file '" + waveAsMidi + "' is not a MIDI file"},
+        {midiAsWave, "The file '" + midiAsWave + "' is not a wave file"},
+        {text, "No media device plays the file '" + text + "'"},
+    };
+    for (const auto& c : cases) {
+        player.setFileName(c.file);
+        EXPECT_EQ(errorOf([&] { player.open(); }), c.error);
+        EXPECT_EQ(errorOf([&] { player.play(); }), "No MCI device open") << "after a failed Open of " << c.file;
+    }
+
+    // Letter case does not matter in a Windows path.
+    player.setFileName("c:\\BRIKX\\Midi\\TUNE.MID");
+    EXPECT_EQ(errorOf([&] { player.open(); }), "(no error)");
+    MediaPlayer second;
+    second.setFileName(tune);
+    EXPECT_EQ(errorOf([&] { second.open(); }), "The MIDI sequencer is busy: another media player is using it");
+    second.setFileName(ding);
+    EXPECT_EQ(errorOf([&] { second.open(); }), "(no error)") << "wave sound has a channel for each player";
+    player.close();
+    second.setFileName(tune);
+    EXPECT_EQ(errorOf([&] { second.open(); }), "(no error)") << "the sequencer is free once closed";
+}
+
+TEST_F(MediaPlayerTest, MidiRestartedFromItsNoticeRepeatsWithoutGap)
+{
+    const fs::path capture = captureToDisk();
+    std::vector<qint64> noticeTimes;
+    QElapsedTimer clock;
+    {
+        MediaPlayer player;
+        player.setFileName(put("midi/tune.mid", oneSecondTune()));
+        player.open();
+        EXPECT_EQ(player.length(), 1000);
+        // As the game does: play again from each notice and ask for the next one.
+        QObject::connect(&player, &MediaPlayer::notified, [&](Notice value) {
+            EXPECT_EQ(value, Notice::Successful);
+            noticeTimes.push_back(clock.elapsed());
+            if (noticeTimes.size() < 3) {
+                player.play();
+                player.setNotify(true);
+            }
+        });
+        clock.start();
+        player.play();
+        ASSERT_TRUE(runUntil(player, [&] { return noticeTimes.size() >= 3; }, 6000));
+        pumpEvents(300);
+        EXPECT_EQ(noticeTimes.size(), 3u) << "the third end restarts nothing";
+    }
+    qint64 previous = 0;
+    for (qint64 t : noticeTimes) {
+        EXPECT_GT(t - previous, 850) << "each end comes after a whole second";
+        // The silent and disk drivers pace their mixing a little slower than the clock on a
+        // busy machine; the synthesiser's tail would add some 3 s.
+        EXPECT_LT(t - previous, 1600) << "each end comes at the end-of-track, not after the synthesiser's tail";
+        previous = t;
+    }
+
+    const std::vector<std::int16_t> samples = readCapture(capture);
+    const auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return std::abs(s) > 300; });
+    ASSERT_NE(first, samples.end()) << "the capture is silent";
+    const std::ptrdiff_t start = first - samples.begin();
+    // The last note of each repetition, 0.80 to 0.95 s into it, is far louder than the
+    // synthesiser's tail would be had the track not started again.
+    for (int repetition = 0; repetition < 3; ++repetition) {
+        const std::ptrdiff_t from = start + std::ptrdiff_t((repetition + 0.80) * kRate) * 2;
+        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(start + std::ptrdiff_t((repetition + 0.95) * kRate) * 2, std::ptrdiff_t(samples.size()));
+        int peak = 0;
+        for (std::ptrdiff_t i = from; i < to; ++i)
+            peak = std::max(peak, std::abs(int(samples[std::size_t(i)])));
+        EXPECT_GT(peak, 2000) << "repetition " << repetition + 1 << " sounds";
+    }
+}
+
+TEST_F(MediaPlayerTest, WavePlayedAgainWhileSoundingPlaysOnceContinuously)
+{
+    const fs::path capture = captureToDisk();
+    const std::vector<std::int16_t> sound = ramp(kRate * 4 / 10);  // 0.4 s
+    std::vector<std::pair<Notice, qint64>> notices;
+    QElapsedTimer clock;
+    {
+        MediaPlayer player;
+        player.setFileName(put("waves/move.wav", wave(sound)));
+        player.open();
+        QObject::connect(&player, &MediaPlayer::notified, [&](Notice value) { notices.push_back({value, clock.elapsed()}); });
+        clock.start();
+        player.play();
+        QTimer::singleShot(150, &player, [&] { player.play(); });
+        ASSERT_TRUE(runUntil(player, [&] { return !notices.empty(); }, 2000));
+        pumpEvents(400);
+        ASSERT_EQ(notices.size(), 1u) << "the second Play's notice takes the place of the first";
+        EXPECT_EQ(notices[0].first, Notice::Successful);
+        EXPECT_GT(notices[0].second, 330);
+        EXPECT_LT(notices[0].second, 900);
+
+        // Once ended, the next Play starts it from the beginning.
+        player.play();
+        ASSERT_TRUE(runUntil(player, [&] { return notices.size() == 2; }, 2000));
+    }
+
+    const std::vector<std::int16_t> samples = readCapture(capture);
+    const auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(first, samples.end()) << "the capture is silent";
+    std::size_t at = std::size_t(first - samples.begin());
+    for (int playing = 0; playing < 2; ++playing) {
+        ASSERT_GE(samples.size(), at + sound.size() * 2);
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            ASSERT_EQ(samples[at + 2 * i], sound[i]) << "playing " << playing + 1 << ", frame " << i;
+        at += sound.size() * 2;
+        EXPECT_EQ(samples[at], 0) << "silence after playing " << playing + 1;
+        at = std::size_t(std::find_if(samples.begin() + std::ptrdiff_t(at), samples.end(), [](std::int16_t s) { return s != 0; }) - samples.begin());
+    }
+}
+
+TEST_F(MediaPlayerTest, StopKeepsThePositionAndNoticesComeThroughTheEventLoop)
+{
+    MediaPlayer player;
+    std::vector<Notice> notices;
+    QObject::connect(&player, &MediaPlayer::notified, [&](Notice value) { notices.push_back(value); });
+    player.setFileName(put("midi/tune.mid", oneSecondTune()));
+    player.setNotify(true);
+    player.open();
+    EXPECT_TRUE(notices.empty()) << "a notice never arrives inside the operation";
+    pumpEvents(50);
+    EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
+
+    notices.clear();
+    player.play();
+    pumpEvents(400);
+    player.stop();
+    const std::int64_t position = player.position();
+    EXPECT_GT(position, 250);
+    EXPECT_LT(position, 700);
+    pumpEvents(50);
+    EXPECT_EQ(notices, std::vector<Notice>{Notice::Aborted}) << "Stop cuts the Play short; Stop itself asked for nothing";
+
+    notices.clear();
+    QElapsedTimer clock;
+    clock.start();
+    player.play();
+    ASSERT_TRUE(runUntil(player, [&] { return !notices.empty(); }, 2000));
+    EXPECT_EQ(notices.front(), Notice::Successful);
+    EXPECT_GT(clock.elapsed(), 1000 - position - 150) << "Play went on from where Stop left it";
+    EXPECT_LT(clock.elapsed(), 1000 - position + 400) << "Play went on from where Stop left it";
+}
+
+TEST_F(MediaPlayerTest, FallsBackToTheSilentDriverWithTheSameTiming)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-sound-card", 1);
+    MediaPlayer player;
+    player.setFileName(put("waves/move.wav", wave(ramp(kRate / 2))));
+    player.open();
+    EXPECT_STREQ(audio::driverName(), "dummy");
+    bool ended = false;
+    QObject::connect(&player, &MediaPlayer::notified, [&] { ended = true; });
+    QElapsedTimer clock;
+    clock.start();
+    player.play();
+    ASSERT_TRUE(runUntil(player, [&] { return ended; }, 2000));
+    EXPECT_GT(clock.elapsed(), 400);
+    EXPECT_LT(clock.elapsed(), 900);
+}
+
+TEST_F(MediaPlayerTest, BarGreysWhatDoesNotApplyAndPlaysOnClick)
+{
+    using B = MediaBar::Button;
+    MediaPlayer player;
+    MediaBar bar(&player);
+    bar.resize(85, 25);
+    auto enabled = [&] {
+        return std::vector<bool>{bar.isButtonEnabled(B::Play), bar.isButtonEnabled(B::Pause), bar.isButtonEnabled(B::Stop)};
+    };
+    // The Play glyph is green only while Play applies.
+    auto playIsGreen = [&] { return bar.grab().toImage().pixelColor(85 / 6, 12) == QColor(0, 128, 0); };
+
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false})) << "not open";
+    EXPECT_FALSE(playIsGreen());
+    player.setFileName(put("midi/tune.mid", oneSecondTune()));
+    player.open();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false})) << "open, stopped";
+    EXPECT_TRUE(playIsGreen());
+
+    // A click on the Play button, as the mouse makes it.
+    const QPointF centre(14, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, bar.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, bar.mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &press);
+    QApplication::sendEvent(&bar, &release);
+    EXPECT_EQ(player.mode(), MediaPlayer::Mode::Playing);
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true})) << "playing";
+    EXPECT_FALSE(playIsGreen());
+
+    bar.click(B::Pause);
+    EXPECT_EQ(player.mode(), MediaPlayer::Mode::Paused);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true})) << "paused";
+    bar.click(B::Pause);
+    EXPECT_EQ(player.mode(), MediaPlayer::Mode::Playing) << "Pause again resumes";
+    bar.click(B::Stop);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false})) << "stopped";
+
+    bar.setVisibleButtons(B::Play);
+    EXPECT_FALSE(bar.isButtonEnabled(B::Stop)) << "a hidden button never applies";
+    EXPECT_EQ(bar.grab().toImage().pixelColor(42, 12), QColor(0, 128, 0)) << "one button takes the whole bar";
+}

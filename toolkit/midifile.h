@@ -1,0 +1,23 @@
+// Timing of a Standard MIDI File. The synthesiser keeps sounding for seconds after the last
+// note, so the moment a track really ends is read from the file itself: the latest
+// end-of-track event of its tracks, converted to time through the tempo map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace brikx::midifile {
+
+// True when BYTES begin with a Standard MIDI File header ("MThd").
+bool hasHeader(std::span<const unsigned char> bytes);
+
+// The time from the start of playback to the last end-of-track event, in microseconds.
+// Tempo changes (meta event 0x51) of any track apply to all tracks; the tempo before the
+// first one is 120 beats a minute. A header with SMPTE division times ticks by frame rate
+// and ignores tempo. A track without an end-of-track event ends at its last complete event;
+// a track cut short inside an event ends at the event before. Returns nothing when the
+// header is missing, shorter than 6 bytes, or has a zero division. Never reads outside BYTES.
+std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes);
+
+}  // namespace brikx::midifile

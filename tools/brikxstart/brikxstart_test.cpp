@@ -1,0 +1,98 @@
+#include "platform/prefix.h"
+#include "platform/shelllink.h"
+#include "platform/testprefix.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sys/wait.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace brikx;
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string errors;
+};
+
+// Runs brikxstart on LINK, waits for it (not for what it starts) and keeps its error output.
+Outcome brikxstart(const std::string& link)
+{
+    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/brikxstart '" + link + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 256> buffer;
+    while (pipe && fgets(buffer.data(), int(buffer.size()), pipe))
+        output += buffer.data();
+    const int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// The started program runs on its own: wait for the file it leaves, a little at a time.
+bool waitForFile(const fs::path& file)
+{
+    for (int i = 0; i < 250 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(file);
+}
+
+class BrikxStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prefix::ensure();
+        fs::create_directories(m_prefix.hostC("Games/Brikx"));
+        fs::create_directories(m_prefix.hostC("Links"));
+    }
+    test::TempPrefix m_prefix;
+};
+
+}  // namespace
+
+TEST_F(BrikxStartTest, StartsTheLinkedProgramInItsWorkingDirectoryWithItsShowCommand)
+{
+    // The shell through drive Z:, which maps the host's root; it reports where it ran and
+    // the show command it was handed.
+    const fs::path report = m_prefix.root() / "report.txt";
+    ShellLink link;
+    link.setPath("Z:\\bin\\sh");
+    link.setArguments("-c \"{ pwd -P; echo $BRIKX_SHOW; } > " + report.string() + ".tmp && mv " + report.string()
+                      + ".tmp " + report.string() + "\"");
+    link.setWorkingDirectory("C:\\Games\\Brikx\\");
+    link.setShowCommand(ShellLink::kShowMaximized);
+    link.save("C:\\Links\\Brikx.lnk");
+
+    const Outcome run = brikxstart("C:\\Links\\Brikx.lnk");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_TRUE(waitForFile(report));
+    std::ifstream in(report);
+    std::string directory, show;
+    std::getline(in, directory);
+    std::getline(in, show);
+    EXPECT_EQ(fs::path(directory), fs::canonical(m_prefix.hostC("Games/Brikx")));
+    EXPECT_EQ(show, "3") << "maximised";
+}
+
+TEST_F(BrikxStartTest, ReportsALinkOrProgramThatIsNotThere)
+{
+    const Outcome missingLink = brikxstart("C:\\Links\\Gone.lnk");
+    EXPECT_EQ(missingLink.exitCode, 1);
+    EXPECT_NE(missingLink.errors.find("File not found"), std::string::npos) << missingLink.errors;
+
+    ShellLink link;
+    link.setPath("C:\\Games\\Brikx\\Brikxgame.exe");
+    link.setWorkingDirectory("C:\\Games\\Brikx\\");
+    link.save("C:\\Links\\Brikx.lnk");
+    const Outcome missingProgram = brikxstart("C:\\Links\\Brikx.lnk");
+    EXPECT_EQ(missingProgram.exitCode, 1);
+    EXPECT_NE(missingProgram.errors.find("cannot start C:\\Games\\Brikx\\Brikxgame.exe (system error 2)"), std::string::npos)
+        << missingProgram.errors;
+}

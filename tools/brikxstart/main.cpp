@@ -1,0 +1,59 @@
+// brikxstart LINK: starts the program that a program link names, as the shell does when the
+// link is opened: in the link's working directory, with the link's show command, and without
+// waiting for it. LINK is a Windows path, or a host path starting with "/".
+#include "platform/exception.h"
+#include "platform/prefix.h"
+#include "platform/process.h"
+#include "platform/shelllink.h"
+#include "platform/winpath.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace brikx;
+
+namespace {
+
+process::ShowCommand showCommandOf(const ShellLink& link)
+{
+    switch (link.showCommand()) {
+    case ShellLink::kShowMaximized:
+        return process::ShowCommand::Maximized;
+    case ShellLink::kShowMinNoActive:
+        return process::ShowCommand::Minimized;
+    default:
+        return process::ShowCommand::Normal;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: brikxstart LINK\n");
+        return 2;
+    }
+    const std::string linkPath = argv[1];
+    try {
+        prefix::ensure();
+        const ShellLink link = ShellLink::load(linkPath);
+        if (link.path().empty())
+            throw Exception("The link names no program");
+        if (!link.workingDirectory().empty())
+            winpath::setCurrentDirectory(link.workingDirectory());
+        std::string commandLine = "\"" + link.path() + "\"";
+        if (!link.arguments().empty())
+            commandLine += " " + link.arguments();
+        const int error = process::start(commandLine, showCommandOf(link), false);
+        if (error != 0) {
+            std::fprintf(stderr, "brikxstart: %s: cannot start %s (system error %d)\n", linkPath.c_str(),
+                         link.path().c_str(), error);
+            return 1;
+        }
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "brikxstart: %s: %s\n", linkPath.c_str(), e.message().c_str());
+        return 1;
+    }
+    return 0;
+}
