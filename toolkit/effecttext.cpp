@@ -61,8 +61,9 @@ void paintEffectText(QPainter& painter, const QRect& rect, Qt::Alignment alignme
 
     painter.save();
     painter.setFont(look.font);
+    const bool level = look.angle % 360 == 0;
     QPoint topLeft;
-    if (look.angle % 360 == 0) {
+    if (level) {
         int x = rect.left();
         if (alignment & Qt::AlignRight)
             x = rect.right() + 1 - box.width();
@@ -75,16 +76,25 @@ void paintEffectText(QPainter& painter, const QRect& rect, Qt::Alignment alignme
             y = rect.top() + (rect.height() - box.height()) / 2;
         topLeft = {x, y};
     } else {
-        painter.translate(QRectF(rect).center());
-        painter.rotate(-look.angle);
         painter.setRenderHint(QPainter::TextAntialiasing);
         topLeft = {-box.width() / 2, -box.height() / 2};
     }
     // Where the text itself goes: inside the light edge, clear of the shadow.
     const QPoint origin = topLeft + QPoint(e.lead, e.lead + metrics.ascent());
+    const QTransform base = painter.transform();
+    const QPointF centre = QRectF(rect).center();
+    // The light falls from the upper left of the window whatever the angle: the edges shift
+    // on the window, only the letters turn.
     auto draw = [&](const QColor& color, int dx, int dy) {
         painter.setPen(color);
-        painter.drawText(origin + QPoint(dx, dy), text);
+        if (level) {
+            painter.drawText(origin + QPoint(dx, dy), text);
+            return;
+        }
+        painter.setTransform(base);
+        painter.translate(centre + QPointF(dx, dy));
+        painter.rotate(-look.angle);
+        painter.drawText(origin, text);
     };
     switch (look.effect) {
     case TextEffect::None:
