@@ -18,6 +18,7 @@ Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs
     m_ticker.setInterval(m_interval);
     connect(&m_ticker, &QTimer::timeout, this, &Banner::tick);
     m_startMs = m_clock();
+    invalidate();
 }
 
 void Banner::setLines(const QStringList& lines)
@@ -74,7 +75,7 @@ void Banner::setActive(bool active)
 
 void Banner::setClock(Clock clock)
 {
-    m_stepsBefore = steps();
+    m_stepsBefore = 0;
     m_clock = std::move(clock);
     m_startMs = m_clock();
 }
@@ -84,11 +85,6 @@ std::int64_t Banner::steps() const
     if (!m_active)
         return m_stepsBefore;
     return m_stepsBefore + (m_clock() - m_startMs) / m_interval;
-}
-
-int Banner::roundHeight() const
-{
-    return static_cast<int>(m_lines.size()) * QFontMetrics(font()).lineSpacing();
 }
 
 int Banner::position() const
@@ -101,13 +97,15 @@ int Banner::position() const
 
 void Banner::tick()
 {
-    // A tick may come late or twice in a step; only a new position is worth a repaint.
+    // A tick may come late or twice in a step; only a new position is worth a repaint. The
+    // repaint is done at once: a posted one would wake the event loop a second time each tick.
     if (position() != m_shown)
-        update();
+        repaint();
 }
 
 void Banner::invalidate()
 {
+    m_lineHeight = QFontMetrics(font()).lineSpacing();
     m_round = QPixmap();
     update();
 }
@@ -122,10 +120,8 @@ void Banner::renderRound()
     QPainter painter(&m_round);
     painter.setFont(font());
     painter.setPen(m_textColor);
-    const QFontMetrics metrics(font());
-    const int lineHeight = metrics.lineSpacing();
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QRect line(0, i * lineHeight, width(), lineHeight);
+        const QRect line(0, i * m_lineHeight, width(), m_lineHeight);
         painter.drawText(line, int(m_alignment | Qt::AlignTop) | Qt::TextDontClip, m_lines[i]);
     }
 }

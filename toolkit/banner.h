@@ -39,11 +39,12 @@ public:
     bool isActive() const { return m_active; }
 
     // The height of one round: all lines one below the other.
-    int roundHeight() const;
+    int roundHeight() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
     // How far the lines have moved up within the current round, 0 to roundHeight() - 1.
     int position() const;
 
-    // Milliseconds from a clock that never goes back; a test passes its own.
+    // Milliseconds from a clock that never goes back; a test passes its own. The banner starts
+    // again from its first line.
     using Clock = std::function<std::int64_t()>;
     void setClock(Clock clock);
 
@@ -71,6 +72,7 @@ private:
     std::int64_t m_startMs = 0;      // when the current run began
     std::int64_t m_stepsBefore = 0;  // steps made by earlier runs
     int m_shown = -1;                // the position last painted
+    int m_lineHeight = 0;
     QPixmap m_round;
     QTimer m_ticker;
 };

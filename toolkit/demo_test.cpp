@@ -12,12 +12,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <vector>
 
 using namespace brikx;
 
@@ -61,11 +70,15 @@ EffectLabel* buttonLabel(QWidget* parent, const QString& text, QRect at, const Q
     return label;
 }
 
-}  // namespace
+// Fills FORM with every component; returns those that must show ink of their own, with the
+// colour of the ground they stand on.
+struct Part {
+    QWidget* widget;
+    QRgb ground;
+};
 
-TEST(DemoWindow, EveryComponentShowsAndTheScreenshotIsSaved)
+std::vector<Part> buildDemo(Form& form)
 {
-    Form form;
     form.setWindowTitle("ORVEL");
     form.setClientSize(640, 300);
     form.setColor(colors::kSilver);
@@ -79,7 +92,6 @@ TEST(DemoWindow, EveryComponentShowsAndTheScreenshotIsSaved)
     banner->setLines({"", "Programming/Music/Design:", "       A. Author", "", "Additionnal Programming :",
                       "       B. Author", "", "Beta Testers:", "", "      C. Tester", " "});
     banner->setGeometry(110, 40, 141, 47);
-    banner->setClock([] { return std::int64_t(0); });
     buttonLabel(&form, "Start", {3, 94, 61, 33}, "Start Game");
     buttonLabel(&form, "Options", {69, 94, 93, 33}, "Set Options");
     buttonLabel(&form, "Credits", {168, 94, 93, 33}, "Who's done it!");
@@ -161,6 +173,19 @@ TEST(DemoWindow, EveryComponentShowsAndTheScreenshotIsSaved)
     music->setItemIndex(0);
     music->setGeometry(130, 175, 113, 97);
 
+    return {
+        {title, colors::kSilver.rgb()},  {banner, colors::kWhite.rgb()}, {notice, colors::kSilver.rgb()},
+        {message, colors::kWhite.rgb()}, {yes, colors::kBlack.rgb()},    {no, colors::kBlack.rgb()},
+    };
+}
+
+}  // namespace
+
+TEST(DemoWindow, EveryComponentShowsAndTheScreenshotIsSaved)
+{
+    Form form;
+    const std::vector<Part> parts = buildDemo(form);
+    form.findChild<Banner*>()->setClock([] { return std::int64_t(0); });
     form.Show();
     const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString path = QDir::current().absoluteFilePath("toolkit_demo.png");
@@ -168,13 +193,6 @@ TEST(DemoWindow, EveryComponentShowsAndTheScreenshotIsSaved)
     std::printf("screenshot: %s\n", qPrintable(path));
 
     // Each component painted something of its own over its ground.
-    const struct {
-        QWidget* widget;
-        QRgb ground;
-    } parts[] = {
-        {title, colors::kSilver.rgb()},  {banner, colors::kWhite.rgb()}, {notice, colors::kSilver.rgb()},
-        {message, colors::kWhite.rgb()}, {yes, colors::kBlack.rgb()},    {no, colors::kBlack.rgb()},
-    };
     for (const auto& part : parts) {
         const QRect r(part.widget->mapTo(&form, QPoint(0, 0)), part.widget->size());
         int ink = 0;
@@ -183,4 +201,45 @@ TEST(DemoWindow, EveryComponentShowsAndTheScreenshotIsSaved)
                 ink += shot.pixel(x, y) != part.ground;
         EXPECT_GT(ink, 20) << part.widget->metaObject()->className();
     }
+}
+
+// Not a test: a measurement, run by hand with --gtest_also_run_disabled_tests (under xvfb-run
+// with QT_QPA_PLATFORM=xcb for a real display). The demo window stands idle with its banner
+// scrolling for ten seconds; the processor time this process took is printed as a share of
+// one core.
+TEST(DemoWindow, DISABLED_IdleCpuWithBannerRunning)
+{
+    Form form;
+    buildDemo(form);
+    form.Show();
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+               + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    // Counts the banner's paints, to show that it did scroll all along.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    form.findChild<Banner*>()->installEventFilter(&counter);
+
+    const double cpuBefore = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop idle;
+    QTimer::singleShot(10000, Qt::PreciseTimer, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double share = 100.0 * (cpuMs() - cpuBefore) / double(wall.elapsed());
+    std::printf("idle with banner: %.2f %% of one core over %lld ms on %s, %d banner paints\n", share,
+                static_cast<long long>(wall.elapsed()), qPrintable(QGuiApplication::platformName()), counter.paints);
 }

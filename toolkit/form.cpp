@@ -88,8 +88,11 @@ QColor Form::color() const
 
 void Form::Show()
 {
-    show();
-    raise();
+    // A window that appears comes up in front by itself; one already shown is brought there.
+    if (isVisible())
+        raise();
+    else
+        show();
     activateWindow();
 }
 

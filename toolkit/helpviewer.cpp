@@ -46,8 +46,10 @@ bool HelpViewer::showContents(const QString& file)
 {
     const bool found = open(file);
     placeBesideProgram();
-    show();
-    raise();
+    if (isVisible())
+        raise();
+    else
+        show();
     activateWindow();
     return found;
 }
