@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -219,6 +220,28 @@ TEST_F(ApplicationTest, ErrorAbandonsOnlyAsFarAsTheGuard)
         EXPECT_EQ(m_boxes[0].caption, "BRIKX 1.0");
         EXPECT_EQ(m_boxes[0].text, "Cannot open file C:\\Brikx\\midi\\intro.mid.");
     }
+}
+
+TEST_F(ApplicationTest, HandlerTakesTheSignalArgumentsItsMethodWants)
+{
+    struct Edit {
+        QString typed;
+        int changes = 0;
+        void Edit1Change() { ++changes; }
+        void Edit1Typed(const QString& text)
+        {
+            typed = text;
+            throw Exception("'" + text.toStdString() + "' is not a valid integer value");
+        }
+    } edit;
+    QLineEdit Edit1;
+    QObject::connect(&Edit1, &QLineEdit::textChanged, &Edit1, handler(&edit, &Edit::Edit1Change));
+    QObject::connect(&Edit1, &QLineEdit::textChanged, &Edit1, handler(&edit, &Edit::Edit1Typed));
+    Edit1.setText("x1");
+    EXPECT_EQ(edit.changes, 1);
+    EXPECT_EQ(edit.typed, "x1");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "'x1' is not a valid integer value.");
 }
 
 TEST_F(ApplicationTest, FailedCreateHandlerStillCreatesTheWindow)

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QScreen>
 #include <QShowEvent>
@@ -67,10 +68,39 @@ void Form::setBorderStyle(BorderStyle style)
 
 void Form::setClientSize(int width, int height)
 {
+    m_clientSize = {width, height};
+    const int barHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
     if (m_border == BorderStyle::Sizeable)
-        resize(width, height);
+        resize(width, height + barHeight);
     else
-        setFixedSize(width, height);
+        setFixedSize(width, height + barHeight);
+    layOutClient();
+}
+
+void Form::setMenuBar(QMenuBar* menuBar)
+{
+    m_menuBar = menuBar;
+    m_menuBar->setParent(this);
+    if (!m_client)
+        m_client = new QWidget(this);
+    if (m_clientSize.isValid())
+        setClientSize(m_clientSize.width(), m_clientSize.height());
+    layOutClient();
+}
+
+void Form::layOutClient()
+{
+    if (!m_menuBar)
+        return;
+    const int barHeight = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width(), barHeight);
+    m_client->setGeometry(0, barHeight, width(), height() - barHeight);
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOutClient();
 }
 
 void Form::setColor(const QColor& color)

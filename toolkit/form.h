@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QMenuBar;
+
 namespace brikx {
 
 enum class BorderStyle {
@@ -50,8 +52,18 @@ public:
     // Asks FormCloseQuery and FormClose what to do and does it. Their errors reach the caller.
     void Close();
 
-    // The size of the area inside the frame; fixes the window's size unless it is Sizeable.
+    // The size of the area inside the frame (below the menu bar, if any); fixes the window's
+    // size unless it is Sizeable.
     void setClientSize(int width, int height);
+
+    // Gives the window a menu bar above its client area, the window growing by the bar's
+    // height. Call it before making the window's controls, and give them client() as parent:
+    // with a menu bar the client area is a widget of its own below the bar.
+    void setMenuBar(QMenuBar* menuBar);
+    QMenuBar* menuBar() const { return m_menuBar; }
+    // Where controls go and what client coordinates are relative to: the window itself, or the
+    // area below its menu bar.
+    QWidget* client() { return m_client ? m_client : this; }
     void setBorderStyle(BorderStyle style);
     BorderStyle borderStyle() const { return m_border; }
     void setPosition(Position position) { m_position = position; }
@@ -87,6 +99,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeForFirstShow();
@@ -94,11 +107,15 @@ private:
     CloseAction askClose();
     void carryOut(CloseAction action);
     void applyFlags();
+    void layOutClient();
 
     BorderStyle m_border = BorderStyle::Single;
     Position m_position = Position::Designed;
     FormState m_state = FormState::Normal;
     bool m_shownBefore = false;
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_client = nullptr;
+    QSize m_clientSize;
 };
 
 }  // namespace brikx

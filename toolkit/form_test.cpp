@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -164,6 +166,25 @@ TEST_F(FormTest, BorderlessAndMaximisedWindows)
     EXPECT_EQ(installer.size(), QSize(455, 271));
     EXPECT_TRUE(backdrop.isMaximized());
     EXPECT_EQ(backdrop.color(), QColor(Qt::black));
+}
+
+TEST_F(FormTest, MenuBarStandsAboveTheClientArea)
+{
+    CountingForm game;
+    auto* bar = new QMenuBar;
+    QMenu* menu = bar->addMenu("Game");
+    QAction* normal = menu->addAction("Normal");
+    normal->setCheckable(true);
+    normal->setChecked(true);
+    normal->setShortcut(QKeySequence("F2"));
+    game.setMenuBar(bar);
+    game.setClientSize(641, 481);
+    game.Show();
+    ASSERT_NE(game.client(), &game);
+    EXPECT_EQ(game.client()->size(), QSize(641, 481));
+    EXPECT_EQ(game.client()->y(), bar->height());
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(game.height(), 481 + bar->height());
 }
 
 TEST_F(FormTest, StartersShowCommandAppliesToTheFirstWindowOnly)
