@@ -6,15 +6,6 @@
 namespace brikx::engine {
 namespace {
 
-void placePiece(Player& p, char letter, int rotation, int x, int y)
-{
-    p.piece.letter = letter;
-    p.piece.rotation = rotation;
-    p.piece.x = x;
-    p.piece.y = y;
-    p.piece.SetShape(letter, rotation);
-}
-
 class Match : public ::testing::Test {
 protected:
     Player& p1() { return game.player(PlayerId::One); }

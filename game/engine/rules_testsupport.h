@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/engine/game.h"
 #include "game/engine/playfield.h"
 #include "game/engine/randomsource.h"
 
@@ -62,6 +63,16 @@ inline int occupiedInRow(const Playfield& field, int y)
     for (int x = Playfield::kFirstColumn; x <= Playfield::kLastColumn; ++x)
         count += field.cell(x, y);
     return count;
+}
+
+// Puts a player's falling piece at (x, y) with the given letter and rotation.
+inline void placePiece(Player& p, char letter, int rotation, int x, int y)
+{
+    p.piece.letter = letter;
+    p.piece.rotation = rotation;
+    p.piece.x = x;
+    p.piece.y = y;
+    p.piece.SetShape(letter, rotation);
 }
 
 }  // namespace brikx::engine
