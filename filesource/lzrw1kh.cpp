@@ -18,9 +18,63 @@ std::uint64_t load64(const std::uint8_t* p)
     return v;
 }
 
+std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 void copy8(std::uint8_t* dst, const std::uint8_t* src)
 {
     std::memcpy(dst, src, 8);
+}
+
+void copy16(std::uint8_t* dst, const std::uint8_t* src)
+{
+    std::memcpy(dst, src, 16);
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
+// negative entry never qualifies as a candidate, and this one is also more than 4095 back from
+// every position, which spares the fast path a test.
+constexpr std::int16_t kEmptySlot = -32768;
+
+// The position input reaches before the end of the input with enough room for the word-wide
+// reads of the fast path (the longest match and a 4-byte load).
+constexpr std::size_t kEncodeMargin = 24;
+
+// How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
+std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
+{
+    std::size_t run = 2;
+    const std::uint64_t pattern = 0x0101010101010101ull * v;
+    while (run + 8 <= limit) {
+        const std::uint64_t d = load64(p + run) ^ pattern;
+        if (d != 0)
+            return run + (static_cast<std::size_t>(std::countr_zero(d)) >> 3);
+        run += 8;
+    }
+    while (run < limit && p[run] == v)
+        ++run;
+    return run;
+}
+
+// The length of a match of 3 to 18 bytes whose first 3 bytes are known to agree; all 18
+// bytes after a and b are readable.
+std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
+{
+    std::uint64_t d = load64(a) ^ load64(b);
+    if (d != 0)
+        return static_cast<std::size_t>(std::countr_zero(d)) >> 3;
+    d = load64(a + 8) ^ load64(b + 8);
+    if (d != 0)
+        return 8 + (static_cast<std::size_t>(std::countr_zero(d)) >> 3);
+    if (a[16] != b[16])
+        return 16;
+    return a[17] == b[17] ? 18 : 17;
 }
 
 // The table slot of the 3 bytes b0 b1 b2. The key packs them with overlapping nibbles; the
@@ -67,7 +121,7 @@ std::string at(std::size_t x)
 
 BlockCoder::BlockCoder()
 {
-    HashTable.fill(-1);
+    HashTable.fill(kEmptySlot);
 }
 
 bool BlockCoder::FindMatch(const std::uint8_t* input, std::size_t x, std::size_t length, std::size_t& source,
@@ -94,7 +148,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     if (length > kBlockSize)
         throw ELzrw1KHCompressor("A block holds at most 32783 bytes, not " + std::to_string(length));
     std::int16_t* const table = HashTable.data();
-    std::fill(table, table + kHashEntries, std::int16_t{-1});
+    std::fill(table, table + kHashEntries, kEmptySlot);
 
     output[0] = kCompressedKind;
     std::size_t control = 1;  // where the current group's control word goes
@@ -103,6 +157,65 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     unsigned items = 0;
     unsigned word = 0;
     // Each pass writes at most 6 bytes from y <= length on, which the output area allows for.
+
+    // Fast path, while the input has room for the word-wide reads: the same decisions as the
+    // careful path below, made on words instead of bytes.
+    if (kLittleEndian && length >= kEncodeMargin) {
+        const std::uint8_t* __restrict in = input;
+        std::uint8_t* __restrict out = output;
+        std::int16_t* __restrict slots = table;
+        const std::size_t fastEnd = length - kEncodeMargin;
+        while (x <= fastEnd && y <= length) {
+            if (items == 16) {
+                out[control] = static_cast<std::uint8_t>(word >> 8);
+                out[control + 1] = static_cast<std::uint8_t>(word);
+                control = y;
+                y += 2;
+                items = 0;
+                word = 0;
+            }
+            ++items;
+            word <<= 1;
+
+            const std::uint32_t w = load32(in + x);
+            const auto v = static_cast<std::uint8_t>(w);
+            if (((w ^ (w >> 8)) & 0xFF) == 0) {
+                const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
+                if (run >= kMinRun) {
+                    out[y] = 0;
+                    out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
+                    out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
+                    out[y + 3] = v;
+                    x += run;
+                    y += 4;
+                    word |= 1;
+                    continue;
+                }
+            }
+            // hashOf(b0, b1, b2) straight from the word.
+            const std::uint32_t key = ((w << 8) & 0xFF00) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
+            const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
+            const int candidate = slots[slot];
+            slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+            // An empty slot, or a position of 32768 and more, is negative and lies more than
+            // 4095 back from any x: one test rules out all three.
+            if (static_cast<std::ptrdiff_t>(x) - candidate <= static_cast<std::ptrdiff_t>(kMaxDistance) &&
+                ((load32(in + candidate) ^ w) & 0xFFFFFF) == 0) {
+                const std::size_t found = matchLength18(in + x, in + candidate);
+                const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
+                out[y] = static_cast<std::uint8_t>(value >> 8);
+                out[y + 1] = static_cast<std::uint8_t>(value);
+                x += found;
+                y += 2;
+                word |= 1;
+                continue;
+            }
+            out[y++] = v;
+            ++x;
+        }
+    }
+
+    // The careful path for the last bytes of the block.
     while (x < length && y <= length) {
         if (items == 16) {
             output[control] = static_cast<std::uint8_t>(word >> 8);
@@ -114,6 +227,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
         }
         ++items;
         word <<= 1;
+
         const std::uint8_t v = input[x];
 
         if (x + 1 < length && input[x + 1] == v) {
@@ -163,7 +277,8 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
 
     if (y > length) {
         output[0] = kStoredKind;
-        std::memcpy(output + 1, input, length);
+        if (length > 0)
+            std::memcpy(output + 1, input, length);
         return static_cast<std::uint16_t>(length + 1);
     }
     return static_cast<std::uint16_t>(y);
@@ -182,30 +297,75 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     if (length < 3)
         damaged("the control word at block byte 1 is cut off by the block's end");
 
-    unsigned word = (unsigned{block[1]} << 8) | block[2];
-    int bits = 16;
+    // The control word sits in the top 16 bits, bit 31 describing the next item, with a
+    // marker bit after it: when only the marker is left, the group is done.
+    constexpr std::uint32_t kGroupDone = 0x80000000u;
+    auto controlWord = [block](std::size_t at) {
+        return (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) | 0x8000u;
+    };
+    std::uint32_t word = controlWord(1);
     std::size_t x = 3;
     std::size_t y = 0;
+
+    // Fast path, while both buffers have room for a control word, a stretch of 16 literals and
+    // one more item of any kind: literals up to the next set bit go in one 16-byte copy, then
+    // that item. Copies write whole words; the bytes past an item are scratch inside the
+    // output area that later items overwrite.
+    while (kLittleEndian && length - x >= 2 + 16 + 4 && kBlockSize - y >= 16 + 24) {
+        if (word == kGroupDone) {
+            word = controlWord(x);
+            x += 2;
+            continue;
+        }
+        const int literals = std::countl_zero(word);  // stops at the marker at the latest
+        copy16(output + y, block + x);
+        x += static_cast<std::size_t>(literals);
+        y += static_cast<std::size_t>(literals);
+        word <<= literals;
+        if (word == kGroupDone)
+            continue;
+
+        const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
+        std::uint8_t* dst = output + y;
+        if (distance == 0) {
+            const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
+            if (count > kBlockSize - y)
+                damaged("the run" + at(x) + " expands the block past 32783 bytes");
+            std::memset(dst, block[x + 3], count);
+            y += count;
+            x += 4;
+        } else {
+            if (distance > y)
+                damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
+                        " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
+            const std::uint8_t* src = dst - distance;
+            if (distance >= 8) {
+                // Each word reads only bytes that the words before it have written.
+                copy8(dst, src);
+                copy8(dst + 8, src + 8);
+                copy8(dst + 16, src + 16);
+            } else {
+                // A short distance repeats the last bytes: one at a time, a fixed number.
+                for (std::size_t k = 0; k < kMaxMatch; ++k)
+                    dst[k] = src[k];
+            }
+            y += (block[x + 1] & 15u) + kMinMatch;
+            x += 2;
+        }
+        word <<= 1;
+    }
+
+    // The careful path for the end of the block: every length is checked before it is used.
     while (x < length) {
-        if (bits == 0) {
+        if (word == kGroupDone) {
             if (length - x < 2)
                 damaged("the control word" + at(x) + " is cut off by the block's end");
-            word = (unsigned{block[x]} << 8) | block[x + 1];
+            word = controlWord(x);
             x += 2;
-            bits = 16;
             continue;  // a control word may end the block; the loop test sees it
         }
 
-        if ((word & 0x8000) == 0) {
-            // A stretch of literals: up to 8 at once while the buffers have room for them all.
-            if ((word & 0xFF00) == 0 && bits >= 8 && length - x >= 8 && kBlockSize - y >= 8) {
-                copy8(output + y, block + x);
-                x += 8;
-                y += 8;
-                word <<= 8;
-                bits -= 8;
-                continue;
-            }
+        if ((word & 0x80000000u) == 0) {
             if (y >= kBlockSize)
                 damaged("the literal" + at(x) + " expands the block past 32783 bytes");
             output[y++] = block[x++];
@@ -229,27 +389,13 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                             " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
                 if (count > kBlockSize - y)
                     damaged("the copy" + at(x) + " expands the block past 32783 bytes");
-                std::uint8_t* dst = output + y;
-                const std::uint8_t* src = dst - distance;
-                if (distance >= 8 && kBlockSize - y >= 24) {
-                    // Whole words: each reads only bytes that earlier words have written. The
-                    // bytes past count are scratch inside the output area.
-                    copy8(dst, src);
-                    copy8(dst + 8, src + 8);
-                    if (count > 16)
-                        copy8(dst + 16, src + 16);
-                } else if (distance == 1) {
-                    std::memset(dst, src[0], count);
-                } else {
-                    for (std::size_t k = 0; k < count; ++k)
-                        dst[k] = src[k];
-                }
+                for (std::size_t k = 0; k < count; ++k)
+                    output[y + k] = output[y + k - distance];
                 y += count;
                 x += 2;
             }
         }
         word <<= 1;
-        --bits;
     }
     return y;
 }

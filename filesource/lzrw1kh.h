@@ -72,9 +72,9 @@ public:
                    std::size_t& matchLength);
 
 private:
-    // Positions of the current block by hash of their first 3 bytes; -1 is empty. Positions
-    // of 32768 and more are kept as their 16-bit pattern and read back negative, so they
-    // never qualify as candidates.
+    // Positions of the current block by hash of their first 3 bytes; a negative entry is
+    // empty. Positions of 32768 and more are kept as their 16-bit pattern and read back
+    // negative, so they never qualify as candidates.
     std::array<std::int16_t, lzrw1kh::kHashEntries> HashTable;
 };
 
