@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,12 @@ void TCompressStream::WriteCompressed(io::Stream& source, io::Stream& destinatio
     const std::int64_t totalAt = destination.position();
     destination.writeInt32(0);
 
-    auto coder = std::make_unique<BlockCoder>();
+    std::unique_ptr<BlockCoder> coder;
+    try {
+        coder = std::make_unique<BlockCoder>();
+    } catch (const std::bad_alloc&) {
+        throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
+    }
     std::vector<std::uint8_t> piece(kBlockSize);
     std::vector<std::uint8_t> encoded(kEncodeAreaSize);
     std::int64_t total = 0;

@@ -42,8 +42,8 @@ constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 // every position, which spares the fast path a test.
 constexpr std::int16_t kEmptySlot = -32768;
 
-// The position input reaches before the end of the input with enough room for the word-wide
-// reads of the fast path (the longest match and a 4-byte load).
+// The encoder's fast path runs while this many input bytes are left: enough for its word-wide
+// reads (a 4-byte load, the longest match).
 constexpr std::size_t kEncodeMargin = 24;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
@@ -62,8 +62,8 @@ std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
     return run;
 }
 
-// The length of a match of 3 to 18 bytes whose first 3 bytes are known to agree; all 18
-// bytes after a and b are readable.
+// How many bytes a and b have in common from their start, at most 18; the 18 bytes after each
+// must be readable. Little-endian words only.
 std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
 {
     std::uint64_t d = load64(a) ^ load64(b);
@@ -88,19 +88,8 @@ unsigned hashOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
 // How many bytes a and b have in common from their start, at most limit (which is at most 18).
 std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (limit == kMaxMatch) {
-            std::uint64_t d = load64(a) ^ load64(b);
-            if (d != 0)
-                return static_cast<std::size_t>(std::countr_zero(d)) >> 3;
-            d = load64(a + 8) ^ load64(b + 8);
-            if (d != 0)
-                return 8 + (static_cast<std::size_t>(std::countr_zero(d)) >> 3);
-            if (a[16] != b[16])
-                return 16;
-            return a[17] == b[17] ? 18 : 17;
-        }
-    }
+    if (kLittleEndian && limit == kMaxMatch)
+        return matchLength18(a, b);
     std::size_t k = 0;
     while (k < limit && a[k] == b[k])
         ++k;
@@ -294,8 +283,6 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
         std::memcpy(output, block + 1, length - 1);
         return length - 1;
     }
-    if (length < 3)
-        damaged("the control word at block byte 1 is cut off by the block's end");
 
     // The control word sits in the top 16 bits, bit 31 describing the next item, with a
     // marker bit after it: when only the marker is left, the group is done.
@@ -303,38 +290,44 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     auto controlWord = [block](std::size_t at) {
         return (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) | 0x8000u;
     };
-    std::uint32_t word = controlWord(1);
-    std::size_t x = 3;
+    std::uint32_t word = kGroupDone;  // the first control word is read like any other
+    std::size_t x = 1;
     std::size_t y = 0;
 
-    // Fast path, while both buffers have room for a control word, a stretch of 16 literals and
-    // one more item of any kind: literals up to the next set bit go in one 16-byte copy, then
-    // that item. Copies write whole words; the bytes past an item are scratch inside the
-    // output area that later items overwrite.
-    while (kLittleEndian && length - x >= 2 + 16 + 4 && kBlockSize - y >= 16 + 24) {
-        if (word == kGroupDone) {
-            word = controlWord(x);
-            x += 2;
-            continue;
-        }
-        const int literals = std::countl_zero(word);  // stops at the marker at the latest
-        copy16(output + y, block + x);
-        x += static_cast<std::size_t>(literals);
-        y += static_cast<std::size_t>(literals);
-        word <<= literals;
-        if (word == kGroupDone)
-            continue;
+    // Fast path, one group at a time while both buffers have room for a whole group: its
+    // control word, 16 items of up to 4 bytes and the overrun of a 16-byte literal copy on the
+    // input side; 16 copies of 18 bytes and the overrun of the last on the output side. A run
+    // can fill more: it is checked on its own, and the group goes on by the careful path when
+    // the room is gone. Literals up to the next set bit go in one 16-byte copy; copies write
+    // whole words. The bytes written past an item are scratch that later items overwrite.
+    constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
+    constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
+    while (kLittleEndian && word == kGroupDone && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        word = controlWord(x);
+        x += 2;
+        do {
+            const int literals = std::countl_zero(word);  // stops at the marker at the latest
+            copy16(output + y, block + x);
+            x += static_cast<std::size_t>(literals);
+            y += static_cast<std::size_t>(literals);
+            word <<= literals;
+            if (word == kGroupDone)
+                break;
 
-        const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
-        std::uint8_t* dst = output + y;
-        if (distance == 0) {
-            const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
-            if (count > kBlockSize - y)
-                damaged("the run" + at(x) + " expands the block past 32783 bytes");
-            std::memset(dst, block[x + 3], count);
-            y += count;
-            x += 4;
-        } else {
+            const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
+            std::uint8_t* dst = output + y;
+            if (distance == 0) {
+                const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
+                if (count > kBlockSize - y)
+                    damaged("the run" + at(x) + " expands the block past 32783 bytes");
+                std::memset(dst, block[x + 3], count);
+                y += count;
+                x += 4;
+                word <<= 1;
+                if (kBlockSize - y < kGroupOutput)
+                    break;
+                continue;
+            }
             if (distance > y)
                 damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
                         " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
@@ -344,15 +337,25 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                 copy8(dst, src);
                 copy8(dst + 8, src + 8);
                 copy8(dst + 16, src + 16);
+            } else if (distance == 1) {
+                const std::uint64_t repeated = 0x0101010101010101ull * src[0];
+                std::memcpy(dst, &repeated, 8);
+                std::memcpy(dst + 8, &repeated, 8);
+                std::memcpy(dst + 16, &repeated, 8);
             } else {
-                // A short distance repeats the last bytes: one at a time, a fixed number.
-                for (std::size_t k = 0; k < kMaxMatch; ++k)
+                // A short distance repeats a pattern of 2 to 7 bytes: the first 8 bytes one at
+                // a time, the rest as words from a whole number of patterns back (8 to 14).
+                for (std::size_t k = 0; k < 8; ++k)
                     dst[k] = src[k];
+                constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+                const std::size_t step = kStep[distance];
+                copy8(dst + 8, dst + 8 - step);
+                copy8(dst + 16, dst + 16 - step);
             }
             y += (block[x + 1] & 15u) + kMinMatch;
             x += 2;
-        }
-        word <<= 1;
+            word <<= 1;
+        } while (word != kGroupDone);
     }
 
     // The careful path for the end of the block: every length is checked before it is used.

@@ -36,6 +36,8 @@ void Stream::writeInt32(std::int32_t value)
 
 void Stream::copyFrom(Stream& source, std::int64_t count)
 {
+    if (count <= 0)
+        return;
     std::vector<std::uint8_t> piece(std::min<std::int64_t>(count, 64 * 1024));
     while (count > 0) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(piece.size())));
