@@ -1,0 +1,215 @@
+// Compresses and expands a fixed mixed corpus with the LZRW1/KH coder (through the PMCS10
+// stream, as the file source uses it) and, in the same run, with lz4's fastest level and zlib
+// level 1, and prints ratio and speed side by side. The corpus is made or taken from files that
+// every Debian machine has: the licence texts of base-files, the bash executable, a bitmap drawn
+// here, and those two files deflated at zlib's best level as already-compressed data.
+//
+//   coder_bench [SECONDS-PER-MEASUREMENT]   (default 0.3)
+#include <lz4.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "filesource/compressstream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+Bytes readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes licenceTexts()
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator("/usr/share/common-licenses"))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    Bytes all;
+    for (const auto& f : files) {
+        const Bytes b = readFile(f);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    return all;
+}
+
+// A 24-bit bottom-up BMP like the game's pictures: a shaded backdrop with bevelled blocks in a
+// few colours, and some speckle.
+Bytes bitmap()
+{
+    const int w = 512, h = 384, stride = w * 3;
+    const std::uint32_t pixels = std::uint32_t(stride * h);
+    Bytes bmp(54 + pixels);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, std::uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    bmp[26] = 1, bmp[28] = 24;
+    put32(34, pixels);
+    std::uint32_t seed = 12345;
+    auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const std::uint8_t colours[7][3] = {{220, 40, 40}, {40, 200, 60}, {50, 80, 230}, {230, 200, 40},
+                                        {200, 60, 200}, {40, 200, 200}, {240, 140, 30}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bmp[54 + std::size_t(y) * stride + std::size_t(x) * 3];
+            const int cx = x / 16, cy = y / 16, ix = x % 16, iy = y % 16;
+            if ((cx * 7 + cy * 3) % 5 < 3 && cy > 4) {
+                const auto* c = colours[(cx + cy) % 7];
+                const int shade = ix == 0 || iy == 15 ? 60 : ix == 15 || iy == 0 ? -60 : 0;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = std::uint8_t(std::clamp(c[2 - k] + shade, 0, 255));
+            } else {
+                p[0] = std::uint8_t(40 + y / 4), p[1] = std::uint8_t(20 + y / 8), p[2] = 10;
+                if (rnd() % 23 == 0)
+                    p[0] = p[1] = p[2] = std::uint8_t(rnd());
+            }
+        }
+    return bmp;
+}
+
+Bytes deflated(const Bytes& a, const Bytes& b)
+{
+    Bytes both(a);
+    both.insert(both.end(), b.begin(), b.end());
+    uLongf size = compressBound(uLong(both.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, both.data(), uLong(both.size()), 9) != Z_OK)
+        throw std::runtime_error("zlib failed");
+    out.resize(size);
+    return out;
+}
+
+struct Coder {
+    const char* name;
+    std::function<Bytes(const Bytes&)> compress;
+    std::function<Bytes(const Bytes&, std::size_t)> expand;
+};
+
+Bytes pmcsCompress(const Bytes& in)
+{
+    brikx::io::ViewStream source(in);
+    brikx::io::MemoryStream destination;
+    brikx::TCompressStream().WriteCompressed(source, destination, std::int64_t(in.size()));
+    return destination.data();
+}
+
+Bytes pmcsExpand(const Bytes& in, std::size_t)
+{
+    brikx::io::ViewStream source(in);
+    brikx::io::MemoryStream destination;
+    brikx::TCompressStream().ReadCompressed(source, destination);
+    return destination.data();
+}
+
+Bytes lz4Compress(const Bytes& in)
+{
+    Bytes out(std::size_t(LZ4_compressBound(int(in.size()))));
+    out.resize(std::size_t(LZ4_compress_default(reinterpret_cast<const char*>(in.data()),
+                                                reinterpret_cast<char*>(out.data()), int(in.size()), int(out.size()))));
+    return out;
+}
+
+Bytes lz4Expand(const Bytes& in, std::size_t size)
+{
+    Bytes out(size);
+    if (LZ4_decompress_safe(reinterpret_cast<const char*>(in.data()), reinterpret_cast<char*>(out.data()),
+                            int(in.size()), int(size)) != int(size))
+        throw std::runtime_error("lz4 failed");
+    return out;
+}
+
+Bytes zlibCompress(const Bytes& in)
+{
+    uLongf size = compressBound(uLong(in.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, in.data(), uLong(in.size()), 1) != Z_OK)
+        throw std::runtime_error("zlib failed");
+    out.resize(size);
+    return out;
+}
+
+Bytes zlibExpand(const Bytes& in, std::size_t size)
+{
+    uLongf n = size;
+    Bytes out(size);
+    if (uncompress(out.data(), &n, in.data(), uLong(in.size())) != Z_OK || n != size)
+        throw std::runtime_error("zlib failed");
+    return out;
+}
+
+// Runs f until `seconds` have passed (at least 3 times) and returns the best rate in MB/s
+// (10^6 bytes of uncompressed data a second).
+double rate(std::size_t bytes, double seconds, const std::function<void()>& f)
+{
+    using Clock = std::chrono::steady_clock;
+    double best = 1e30;
+    const auto start = Clock::now();
+    for (int runs = 0; runs < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds; ++runs) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return double(bytes) / best / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
+    const Bytes text = licenceTexts();
+    const Bytes exe = readFile("/bin/bash");
+    struct Item {
+        const char* name;
+        Bytes data;
+    };
+    std::vector<Item> corpus = {{"text", text}, {"executable", exe}, {"bitmap", bitmap()}, {"deflated", deflated(text, exe)}};
+    Bytes all;
+    for (const auto& item : corpus)
+        all.insert(all.end(), item.data.begin(), item.data.end());
+    corpus.push_back({"all", all});
+
+    const Coder coders[] = {{"lzrw1kh", pmcsCompress, pmcsExpand},
+                            {"lz4 fast", lz4Compress, lz4Expand},
+                            {"zlib -1", zlibCompress, zlibExpand}};
+    std::printf("%-11s %9s  %-9s %7s %11s %11s\n", "data", "bytes", "coder", "ratio", "comp MB/s", "exp MB/s");
+    for (const auto& item : corpus) {
+        for (const Coder& c : coders) {
+            const Bytes packed = c.compress(item.data);
+            if (c.expand(packed, item.data.size()) != item.data) {
+                std::fprintf(stderr, "%s does not give %s back\n", c.name, item.name);
+                return 1;
+            }
+            const double comp = rate(item.data.size(), seconds, [&] { (void)c.compress(item.data); });
+            const double exp = rate(item.data.size(), seconds, [&] { (void)c.expand(packed, item.data.size()); });
+            std::printf("%-11s %9zu  %-9s %7.3f %11.1f %11.1f\n", item.name, item.data.size(), c.name,
+                        double(packed.size()) / double(item.data.size()), comp, exp);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,406 @@
+#include "filesource/lzrw1kh.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+
+namespace brikx {
+
+using namespace lzrw1kh;
+
+namespace {
+
+std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void copy8(std::uint8_t* dst, const std::uint8_t* src)
+{
+    std::memcpy(dst, src, 8);
+}
+
+void copy16(std::uint8_t* dst, const std::uint8_t* src)
+{
+    std::memcpy(dst, src, 16);
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
+// negative entry never qualifies as a candidate, and this one is also more than 4095 back from
+// every position, which spares the fast path a test.
+constexpr std::int16_t kEmptySlot = -32768;
+
+// The encoder's fast path runs while this many input bytes are left: enough for its word-wide
+// reads (a 4-byte load, the longest match).
+constexpr std::size_t kEncodeMargin = 24;
+
+// How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
+std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
+{
+    std::size_t run = 2;
+    const std::uint64_t pattern = 0x0101010101010101ull * v;
+    while (run + 8 <= limit) {
+        const std::uint64_t d = load64(p + run) ^ pattern;
+        if (d != 0)
+            return run + (static_cast<std::size_t>(std::countr_zero(d)) >> 3);
+        run += 8;
+    }
+    while (run < limit && p[run] == v)
+        ++run;
+    return run;
+}
+
+// How many bytes a and b have in common from their start, at most 18; the 18 bytes after each
+// must be readable. Little-endian words only.
+std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
+{
+    std::uint64_t d = load64(a) ^ load64(b);
+    if (d != 0)
+        return static_cast<std::size_t>(std::countr_zero(d)) >> 3;
+    d = load64(a + 8) ^ load64(b + 8);
+    if (d != 0)
+        return 8 + (static_cast<std::size_t>(std::countr_zero(d)) >> 3);
+    if (a[16] != b[16])
+        return 16;
+    return a[17] == b[17] ? 18 : 17;
+}
+
+// The table slot of the 3 bytes b0 b1 b2. The key packs them with overlapping nibbles; the
+// product is an unsigned 32-bit number.
+unsigned hashOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
+{
+    const std::uint32_t key = ((((std::uint32_t{b0} << 4) ^ b1) << 4) ^ b2);
+    return ((key * 40543u) >> 4) & (kHashEntries - 1);
+}
+
+// How many bytes a and b have in common from their start, at most limit (which is at most 18).
+std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
+{
+    if (kLittleEndian && limit == kMaxMatch)
+        return matchLength18(a, b);
+    std::size_t k = 0;
+    while (k < limit && a[k] == b[k])
+        ++k;
+    return k;
+}
+
+[[noreturn]] void damaged(const std::string& what)
+{
+    throw ELzrw1KHCompressor("Damaged compressed block: " + what);
+}
+
+std::string at(std::size_t x)
+{
+    return " at block byte " + std::to_string(x);
+}
+
+}  // namespace
+
+BlockCoder::BlockCoder()
+{
+    HashTable.fill(kEmptySlot);
+}
+
+bool BlockCoder::FindMatch(const std::uint8_t* input, std::size_t x, std::size_t length, std::size_t& source,
+                           std::size_t& matchLength)
+{
+    const std::uint8_t b1 = x + 1 < length ? input[x + 1] : 0;
+    const std::uint8_t b2 = x + 2 < length ? input[x + 2] : 0;
+    const unsigned slot = hashOf(input[x], b1, b2);
+    const int candidate = HashTable[slot];
+    HashTable[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+    // A negative entry is empty or a position of 32768 and more; neither can be a candidate.
+    if (candidate < 0 || static_cast<std::size_t>(candidate) >= x || x - candidate > kMaxDistance)
+        return false;
+    const std::size_t found = commonLength(input + x, input + candidate, std::min(kMaxMatch, length - x));
+    if (found < kMinMatch)
+        return false;
+    source = static_cast<std::size_t>(candidate);
+    matchLength = found;
+    return true;
+}
+
+std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t length, std::uint8_t* output)
+{
+    if (length > kBlockSize)
+        throw ELzrw1KHCompressor("A block holds at most 32783 bytes, not " + std::to_string(length));
+    std::int16_t* const table = HashTable.data();
+    std::fill(table, table + kHashEntries, kEmptySlot);
+
+    output[0] = kCompressedKind;
+    std::size_t control = 1;  // where the current group's control word goes
+    std::size_t y = 3;
+    std::size_t x = 0;
+    unsigned items = 0;
+    unsigned word = 0;
+    // Each pass writes at most 6 bytes from y <= length on, which the output area allows for.
+
+    // Fast path, while the input has room for the word-wide reads: the same decisions as the
+    // careful path below, made on words instead of bytes.
+    if (kLittleEndian && length >= kEncodeMargin) {
+        const std::uint8_t* __restrict in = input;
+        std::uint8_t* __restrict out = output;
+        std::int16_t* __restrict slots = table;
+        const std::size_t fastEnd = length - kEncodeMargin;
+        while (x <= fastEnd && y <= length) {
+            if (items == 16) {
+                out[control] = static_cast<std::uint8_t>(word >> 8);
+                out[control + 1] = static_cast<std::uint8_t>(word);
+                control = y;
+                y += 2;
+                items = 0;
+                word = 0;
+            }
+            ++items;
+            word <<= 1;
+
+            const std::uint32_t w = load32(in + x);
+            const auto v = static_cast<std::uint8_t>(w);
+            if (((w ^ (w >> 8)) & 0xFF) == 0) {
+                const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
+                if (run >= kMinRun) {
+                    out[y] = 0;
+                    out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
+                    out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
+                    out[y + 3] = v;
+                    x += run;
+                    y += 4;
+                    word |= 1;
+                    continue;
+                }
+            }
+            // hashOf(b0, b1, b2) straight from the word.
+            const std::uint32_t key = ((w << 8) & 0xFF00) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
+            const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
+            const int candidate = slots[slot];
+            slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+            // An empty slot, or a position of 32768 and more, is negative and lies more than
+            // 4095 back from any x: one test rules out all three.
+            if (static_cast<std::ptrdiff_t>(x) - candidate <= static_cast<std::ptrdiff_t>(kMaxDistance) &&
+                ((load32(in + candidate) ^ w) & 0xFFFFFF) == 0) {
+                const std::size_t found = matchLength18(in + x, in + candidate);
+                const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
+                out[y] = static_cast<std::uint8_t>(value >> 8);
+                out[y + 1] = static_cast<std::uint8_t>(value);
+                x += found;
+                y += 2;
+                word |= 1;
+                continue;
+            }
+            out[y++] = v;
+            ++x;
+        }
+    }
+
+    // The careful path for the last bytes of the block.
+    while (x < length && y <= length) {
+        if (items == 16) {
+            output[control] = static_cast<std::uint8_t>(word >> 8);
+            output[control + 1] = static_cast<std::uint8_t>(word);
+            control = y;
+            y += 2;
+            items = 0;
+            word = 0;
+        }
+        ++items;
+        word <<= 1;
+
+        const std::uint8_t v = input[x];
+
+        if (x + 1 < length && input[x + 1] == v) {
+            const std::size_t limit = std::min(kMaxRun, length - x);
+            std::size_t run = 2;
+            while (run < limit && input[x + run] == v)
+                ++run;
+            if (run >= kMinRun) {
+                output[y] = 0;
+                output[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
+                output[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
+                output[y + 3] = v;
+                x += run;
+                y += 4;
+                word |= 1;
+                continue;
+            }
+        }
+
+        // The last two positions can hold no match of 3 bytes; their table entries would
+        // never be read again, so they are not probed.
+        if (x + 2 < length) {
+            const unsigned slot = hashOf(v, input[x + 1], input[x + 2]);
+            const int candidate = table[slot];
+            table[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+            if (candidate >= 0 && x - static_cast<std::size_t>(candidate) <= kMaxDistance) {
+                const std::size_t found =
+                    commonLength(input + x, input + candidate, std::min(kMaxMatch, length - x));
+                if (found >= kMinMatch) {
+                    const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
+                    output[y] = static_cast<std::uint8_t>(value >> 8);
+                    output[y + 1] = static_cast<std::uint8_t>(value);
+                    x += found;
+                    y += 2;
+                    word |= 1;
+                    continue;
+                }
+            }
+        }
+
+        output[y++] = v;
+        ++x;
+    }
+    word <<= 16 - items;
+    output[control] = static_cast<std::uint8_t>(word >> 8);
+    output[control + 1] = static_cast<std::uint8_t>(word);
+
+    if (y > length) {
+        output[0] = kStoredKind;
+        if (length > 0)
+            std::memcpy(output + 1, input, length);
+        return static_cast<std::uint16_t>(length + 1);
+    }
+    return static_cast<std::uint16_t>(y);
+}
+
+std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint8_t* output)
+{
+    if (length == 0)
+        damaged("the block is empty");
+    if (length > kMaxEncodedSize)
+        damaged("the block is " + std::to_string(length) + " bytes long, more than 32784");
+    if (block[0] == kStoredKind) {
+        std::memcpy(output, block + 1, length - 1);
+        return length - 1;
+    }
+
+    // The control word sits in the top 16 bits, bit 31 describing the next item, with a
+    // marker bit after it: when only the marker is left, the group is done.
+    constexpr std::uint32_t kGroupDone = 0x80000000u;
+    auto controlWord = [block](std::size_t at) {
+        return (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) | 0x8000u;
+    };
+    std::uint32_t word = kGroupDone;  // the first control word is read like any other
+    std::size_t x = 1;
+    std::size_t y = 0;
+
+    // Fast path, one group at a time while both buffers have room for a whole group: its
+    // control word, 16 items of up to 4 bytes and the overrun of a 16-byte literal copy on the
+    // input side; 16 copies of 18 bytes and the overrun of the last on the output side. A run
+    // can fill more: it is checked on its own, and the group goes on by the careful path when
+    // the room is gone. Literals up to the next set bit go in one 16-byte copy; copies write
+    // whole words. The bytes written past an item are scratch that later items overwrite.
+    constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
+    constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
+    while (kLittleEndian && word == kGroupDone && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        word = controlWord(x);
+        x += 2;
+        do {
+            const int literals = std::countl_zero(word);  // stops at the marker at the latest
+            copy16(output + y, block + x);
+            x += static_cast<std::size_t>(literals);
+            y += static_cast<std::size_t>(literals);
+            word <<= literals;
+            if (word == kGroupDone)
+                break;
+
+            const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
+            std::uint8_t* dst = output + y;
+            if (distance == 0) {
+                const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
+                if (count > kBlockSize - y)
+                    damaged("the run" + at(x) + " expands the block past 32783 bytes");
+                std::memset(dst, block[x + 3], count);
+                y += count;
+                x += 4;
+                word <<= 1;
+                if (kBlockSize - y < kGroupOutput)
+                    break;
+                continue;
+            }
+            if (distance > y)
+                damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
+                        " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
+            const std::uint8_t* src = dst - distance;
+            if (distance >= 8) {
+                // Each word reads only bytes that the words before it have written.
+                copy8(dst, src);
+                copy8(dst + 8, src + 8);
+                copy8(dst + 16, src + 16);
+            } else if (distance == 1) {
+                const std::uint64_t repeated = 0x0101010101010101ull * src[0];
+                std::memcpy(dst, &repeated, 8);
+                std::memcpy(dst + 8, &repeated, 8);
+                std::memcpy(dst + 16, &repeated, 8);
+            } else {
+                // A short distance repeats a pattern of 2 to 7 bytes: the first 8 bytes one at
+                // a time, the rest as words from a whole number of patterns back (8 to 14).
+                for (std::size_t k = 0; k < 8; ++k)
+                    dst[k] = src[k];
+                constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+                const std::size_t step = kStep[distance];
+                copy8(dst + 8, dst + 8 - step);
+                copy8(dst + 16, dst + 16 - step);
+            }
+            y += (block[x + 1] & 15u) + kMinMatch;
+            x += 2;
+            word <<= 1;
+        } while (word != kGroupDone);
+    }
+
+    // The careful path for the end of the block: every length is checked before it is used.
+    while (x < length) {
+        if (word == kGroupDone) {
+            if (length - x < 2)
+                damaged("the control word" + at(x) + " is cut off by the block's end");
+            word = controlWord(x);
+            x += 2;
+            continue;  // a control word may end the block; the loop test sees it
+        }
+
+        if ((word & 0x80000000u) == 0) {
+            if (y >= kBlockSize)
+                damaged("the literal" + at(x) + " expands the block past 32783 bytes");
+            output[y++] = block[x++];
+        } else {
+            if (length - x < 2)
+                damaged("the item" + at(x) + " is cut off by the block's end");
+            const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
+            if (distance == 0) {
+                if (length - x < 4)
+                    damaged("the run" + at(x) + " is cut off by the block's end");
+                const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
+                if (count > kBlockSize - y)
+                    damaged("the run" + at(x) + " expands the block past 32783 bytes");
+                std::memset(output + y, block[x + 3], count);
+                y += count;
+                x += 4;
+            } else {
+                const std::size_t count = (block[x + 1] & 15u) + kMinMatch;
+                if (distance > y)
+                    damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
+                            " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
+                if (count > kBlockSize - y)
+                    damaged("the copy" + at(x) + " expands the block past 32783 bytes");
+                for (std::size_t k = 0; k < count; ++k)
+                    output[y + k] = output[y + k - distance];
+                y += count;
+                x += 2;
+            }
+        }
+        word <<= 1;
+    }
+    return y;
+}
+
+}  // namespace brikx

@@ -1,0 +1,153 @@
+// pmcs: writes and reads PMCS10 compressed streams.
+//
+//   pmcs c IN OUT   compresses IN's bytes into one PMCS10 stream
+//   pmcs d IN OUT   expands the one PMCS10 stream that IN holds
+//
+// "-" stands for standard input or output. A named OUT appears only when the whole job
+// succeeded, so damaged input never leaves a half-written or clobbered file behind. Damaged
+// input gets a message that says what is wrong and exit code 1; a wrong command line exit code 2.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <cstring>
+#include <string>
+
+#include "filesource/compressstream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brikx::Exception;
+using brikx::io::FileStream;
+
+// The output file, written under a temporary name beside its final one and renamed into
+// place by commit(); dropped if the job fails.
+class Output {
+public:
+    explicit Output(const std::string& path) : m_path(path)
+    {
+        if (path == "-") {
+            m_stream.emplace(FileStream::adopt(STDOUT_FILENO, "standard output"));
+            return;
+        }
+        const fs::path target(path);
+        std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()).string() + "/." +
+                              target.filename().string() + ".XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            throw brikx::io::EFOpenError("Cannot create file \"" + path + "\": " + std::strerror(errno));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        ::close(fd);
+        m_temporary = pattern;
+        m_stream.emplace(m_temporary, FileStream::Mode::Create);
+    }
+    ~Output()
+    {
+        if (!m_temporary.empty()) {
+            std::error_code ignored;
+            fs::remove(m_temporary, ignored);
+        }
+    }
+
+    FileStream& stream() { return *m_stream; }
+
+    void commit()
+    {
+        m_stream->close();
+        if (m_temporary.empty())
+            return;
+        std::error_code error;
+        fs::rename(m_temporary, m_path, error);
+        if (error)
+            throw Exception("Cannot write \"" + m_path + "\": " + error.message());
+        m_temporary.clear();
+    }
+
+private:
+    std::string m_path;
+    std::string m_temporary;
+    std::optional<FileStream> m_stream;
+};
+
+FileStream openInput(const std::string& path)
+{
+    if (path == "-")
+        return FileStream::adopt(STDIN_FILENO, "standard input");
+    return FileStream(path, FileStream::Mode::Read);
+}
+
+// A stream needs a destination that can seek back to its total: standard output that is a
+// pipe gets the stream through an unnamed temporary file.
+void compress(FileStream& in, Output& out)
+{
+    FileStream& destination = out.stream();
+    if (destination.seekable()) {
+        brikx::TCompressStream().WriteCompressed(in, destination, std::numeric_limits<std::int64_t>::max());
+        return;
+    }
+    const fs::path folder = fs::temp_directory_path();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw brikx::io::EFOpenError("Cannot create a temporary file in \"" + folder.string() + "\": " + std::strerror(errno));
+    FileStream spool = FileStream::adopt(fd, "temporary file");
+    brikx::TCompressStream().WriteCompressed(in, spool, std::numeric_limits<std::int64_t>::max());
+    const std::int64_t size = spool.position();
+    spool.seek(0);
+    destination.copyFrom(spool, size);
+    ::close(fd);
+}
+
+void expand(FileStream& in, Output& out, const std::string& inName)
+{
+    brikx::TCompressStream().ReadCompressed(in, out.stream());
+    // The stream ends where its total says; more bytes mean the total was damaged.
+    std::uint8_t probe[4096];
+    std::int64_t extra = 0;
+    for (std::size_t n; (n = in.read(probe, sizeof probe)) > 0;)
+        extra += static_cast<std::int64_t>(n);
+    if (extra > 0)
+        throw brikx::ELzrw1KHCompressor("Damaged compressed stream: " + std::to_string(extra) +
+                                        " bytes follow the end its total announces in " + inName);
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: pmcs c IN OUT   compress IN into a PMCS10 stream\n"
+                 "       pmcs d IN OUT   expand the PMCS10 stream in IN\n"
+                 "IN or OUT may be - for standard input or output.\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return usage();
+    const std::string mode = argv[1], inName = argv[2], outName = argv[3];
+    if (mode != "c" && mode != "d")
+        return usage();
+    try {
+        FileStream in = openInput(inName);
+        Output out(outName);
+        if (mode == "c")
+            compress(in, out);
+        else
+            expand(in, out, inName == "-" ? "standard input" : inName);
+        out.commit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pmcs: %s: %s\n", inName == "-" ? "standard input" : inName.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
