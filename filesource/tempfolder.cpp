@@ -1,18 +1,18 @@
 #include "filesource/tempfolder.h"
 
-#include <cstdlib>
+#include "platform/sysinfo.h"
+#include "platform/winpath.h"
+
 #include <ctime>
-#include <system_error>
 
 namespace brikx::filesource {
 
 namespace {
 
+// The emulated machine's own folder for temporary files, inside the prefix.
 std::filesystem::path hostTempFolder()
 {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return error ? std::filesystem::path("/tmp") : folder;
+    return winpath::toHost(sysinfo::tempDirectory());
 }
 
 int hostSeconds()

@@ -1,6 +1,6 @@
-// Where temporary files go and the clock that names them. The programs ask the system for its
-// folder for temporary files; until the platform layer supplies it, the folder is the host's
-// ($TMPDIR, else /tmp). Tests and the programs replace either part with setTempEnvironment.
+// Where temporary files go and the clock that names them: by default the prefix's folder for
+// temporary files (C:\Windows\Temp) and the local clock. Tests replace either part with
+// setTempEnvironment.
 #pragma once
 
 #include <filesystem>
