@@ -2,7 +2,7 @@
 
 #include "common/names.h"
 #include "installer/ansi.h"
-#include "installer/targettree.h"
+#include "platform/targettree.h"
 #include "platform/exception.h"
 #include "platform/winpath.h"
 

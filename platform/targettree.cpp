@@ -1,4 +1,4 @@
-#include "installer/targettree.h"
+#include "platform/targettree.h"
 
 #include "platform/winpath.h"
 
