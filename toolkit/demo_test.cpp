@@ -6,6 +6,8 @@
 #include "toolkit/explorerbutton.h"
 #include "toolkit/fonts.h"
 #include "toolkit/form.h"
+#include "toolkit/mediabar.h"
+#include "toolkit/mediaplayer.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/urllabel.h"
@@ -173,9 +175,15 @@ std::vector<Part> buildDemo(Form& form)
     music->setItemIndex(0);
     music->setGeometry(130, 175, 113, 97);
 
+    // The Options screen's player bar, its player not open yet: every button greyed.
+    auto* player = new MediaPlayer(&form);
+    auto* bar = new MediaBar(player, &form);
+    bar->setGeometry(QRect(QPoint(3, 245), bar->sizeHint()));
+
     return {
         {title, colors::kSilver.rgb()},  {banner, colors::kWhite.rgb()}, {notice, colors::kSilver.rgb()},
         {message, colors::kWhite.rgb()}, {yes, colors::kBlack.rgb()},    {no, colors::kBlack.rgb()},
+        {bar, colors::kSilver.rgb()},
     };
 }
 

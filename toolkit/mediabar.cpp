@@ -1,9 +1,8 @@
 #include "toolkit/mediabar.h"
 
+#include "toolkit/application.h"
 #include "toolkit/mediaplayer.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,12 +10,6 @@
 namespace brikx {
 
 namespace {
-
-MediaBar::ErrorReporter& errorReporter()
-{
-    static MediaBar::ErrorReporter reporter;
-    return reporter;
-}
 
 const QColor kFace(192, 192, 192);
 const QColor kLight(255, 255, 255);
@@ -88,30 +81,18 @@ bool MediaBar::isButtonEnabled(Button button) const
 
 void MediaBar::click(Button button)
 {
-    try {
-        switch (button) {
-        case Button::Play:
-            m_player->play();
-            break;
-        case Button::Pause:
-            m_player->pause();
-            break;
-        case Button::Stop:
-            m_player->stop();
-            break;
-        }
-    } catch (const Exception& e) {
-        if (errorReporter())
-            errorReporter()(e);
-        else
-            QMessageBox::critical(window(), QApplication::applicationName(), QString::fromStdString(e.message()) + ".");
+    switch (button) {
+    case Button::Play:
+        m_player->play();
+        break;
+    case Button::Pause:
+        m_player->pause();
+        break;
+    case Button::Stop:
+        m_player->stop();
+        break;
     }
     update();
-}
-
-void MediaBar::setErrorReporter(ErrorReporter reporter)
-{
-    errorReporter() = std::move(reporter);
 }
 
 QSize MediaBar::sizeHint() const
@@ -196,7 +177,7 @@ void MediaBar::mouseReleaseEvent(QMouseEvent* event)
     const int pressed = m_pressed;
     m_pressed = 0;
     if (buttonAt(event->position().toPoint()) == pressed && isButtonEnabled(Button(pressed)))
-        click(Button(pressed));
+        guard([&] { click(Button(pressed)); });
     update();
 }
 

@@ -6,14 +6,12 @@
 #include <QFlags>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 class QPainter;
 
 namespace brikx {
 
-class Exception;
 class MediaPlayer;
 
 class MediaBar : public QWidget {
@@ -31,13 +29,9 @@ public:
     // Whether BUTTON is visible and applies: Play when the player is open and not playing,
     // Pause and Stop while it plays or is paused.
     bool isButtonEnabled(Button button) const;
-    // Performs BUTTON's operation, as a click does.
+    // Performs BUTTON's operation as a routine: its errors reach the caller. A click with the
+    // mouse runs it inside the handler guard, which shows them in the error box.
     void click(Button button);
-
-    // Who shows an error that a click raised. Without one, a message box with the error's
-    // text and a full stop.
-    using ErrorReporter = std::function<void(const Exception&)>;
-    static void setErrorReporter(ErrorReporter reporter);
 
     QSize sizeHint() const override;
 
