@@ -47,7 +47,7 @@ constexpr std::int16_t kEmptySlot = -32768;
 constexpr std::size_t kEncodeMargin = 24;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
-std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
+[[gnu::always_inline]] inline std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
 {
     std::size_t run = 2;
     const std::uint64_t pattern = 0x0101010101010101ull * v;
@@ -64,7 +64,7 @@ std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
 
 // How many bytes a and b have in common from their start, at most 18; the 18 bytes after each
 // must be readable. Little-endian words only.
-std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
+[[gnu::always_inline]] inline std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
 {
     std::uint64_t d = load64(a) ^ load64(b);
     if (d != 0)
@@ -147,30 +147,34 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     unsigned word = 0;
     // Each pass writes at most 6 bytes from y <= length on, which the output area allows for.
 
-    // Fast path, while the input has room for the word-wide reads: the same decisions as the
-    // careful path below, made on words instead of bytes.
+    // Fast path, a group at a time while the input has room for the word-wide reads and the
+    // output for a whole group: the same decisions as the careful path below, made on words
+    // instead of bytes. The output is looked at once a group: an encoding that outgrows the
+    // input inside a group is stored in the end all the same, and the group's bytes still fit.
+    constexpr std::size_t kGroupBytes = 2 + 16 * 4;
     if (kLittleEndian && length >= kEncodeMargin) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
         std::int16_t* __restrict slots = table;
         const std::size_t fastEnd = length - kEncodeMargin;
-        while (x <= fastEnd && y <= length) {
+        while (x <= fastEnd && y <= length && kEncodeAreaSize - y >= kGroupBytes) {
             if (items == 16) {
-                out[control] = static_cast<std::uint8_t>(word >> 8);
-                out[control + 1] = static_cast<std::uint8_t>(word);
                 control = y;
                 y += 2;
                 items = 0;
                 word = 0;
             }
-            ++items;
-            word <<= 1;
-
-            const std::uint32_t w = load32(in + x);
-            const auto v = static_cast<std::uint8_t>(w);
-            if (((w ^ (w >> 8)) & 0xFF) == 0) {
-                const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
-                if (run >= kMinRun) {
+            do {
+                ++items;
+                word <<= 1;
+                const std::uint32_t w = load32(in + x);
+                const auto v = static_cast<std::uint8_t>(w);
+                // A run of 16 or more: bytes 0 to 8 and 7 to 15 each equal their neighbour.
+                // One test that seldom passes, where testing two bytes first would guess
+                // wrong at every pair of equal bytes.
+                if (((load64(in + x) ^ load64(in + x + 1)) | (load64(in + x + 7) ^ load64(in + x + 8))) == 0)
+                    [[unlikely]] {
+                    const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
                     out[y] = 0;
                     out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
                     out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
@@ -180,27 +184,38 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                     word |= 1;
                     continue;
                 }
+                // hashOf(b0, b1, b2) straight from the word. Only the low 16 bits of the key
+                // reach the slot, so b0 needs no mask.
+                const std::uint32_t key = (w << 8) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
+                const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
+                const std::ptrdiff_t candidate = slots[slot];
+                slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+                // An empty slot, or a position of 32768 and more, is negative and lies more
+                // than 4095 back from any x: one test rules out all three. Whether the slot
+                // holds a near position is a coin toss while the table fills, so it joins the
+                // byte test without a branch of its own: a far candidate is replaced by x
+                // itself, which is safe to read, and its mismatch is forced.
+                const auto back = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(x) - candidate);
+                const std::size_t far = back > kMaxDistance;
+                const std::size_t probe = x - (back & (far - 1));
+                const auto differ = ((load32(in + probe) ^ w) & 0xFFFFFF) | far;
+                if (differ == 0) {
+                    const std::size_t found = matchLength18(in + x, in + candidate);
+                    const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
+                    out[y] = static_cast<std::uint8_t>(value >> 8);
+                    out[y + 1] = static_cast<std::uint8_t>(value);
+                    x += found;
+                    y += 2;
+                    word |= 1;
+                    continue;
+                }
+                out[y++] = v;
+                ++x;
+            } while (items < 16 && x <= fastEnd);
+            if (items == 16) {
+                out[control] = static_cast<std::uint8_t>(word >> 8);
+                out[control + 1] = static_cast<std::uint8_t>(word);
             }
-            // hashOf(b0, b1, b2) straight from the word.
-            const std::uint32_t key = ((w << 8) & 0xFF00) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
-            const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
-            const int candidate = slots[slot];
-            slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-            // An empty slot, or a position of 32768 and more, is negative and lies more than
-            // 4095 back from any x: one test rules out all three.
-            if (static_cast<std::ptrdiff_t>(x) - candidate <= static_cast<std::ptrdiff_t>(kMaxDistance) &&
-                ((load32(in + candidate) ^ w) & 0xFFFFFF) == 0) {
-                const std::size_t found = matchLength18(in + x, in + candidate);
-                const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
-                out[y] = static_cast<std::uint8_t>(value >> 8);
-                out[y + 1] = static_cast<std::uint8_t>(value);
-                x += found;
-                y += 2;
-                word |= 1;
-                continue;
-            }
-            out[y++] = v;
-            ++x;
         }
     }
 
