@@ -37,6 +37,16 @@ void copy16(std::uint8_t* dst, const std::uint8_t* src)
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
+// Each byte with its bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (v & (1u << bit))
+                table[v] |= static_cast<std::uint8_t>(0x80u >> bit);
+    return table;
+}();
+
 // An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
 // negative entry never qualifies as a candidate, and this one is also more than 4095 back from
 // every position, which spares the fast path a test.
@@ -313,41 +323,46 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     // control word, 16 items of up to 4 bytes and the overrun of a 16-byte literal copy on the
     // input side; 16 copies of 18 bytes and the overrun of the last on the output side. A run
     // can fill more: it is checked on its own, and the group goes on by the careful path when
-    // the room is gone. Literals up to the next set bit go in one 16-byte copy; copies write
-    // whole words. The bytes written past an item are scratch that later items overwrite.
+    // the room is gone. Literals up to the next copy or run go in one 16-byte copy; copies
+    // write whole words. The bytes written past an item are scratch that later items overwrite.
+    // The control word is turned around so that item k is bit k: stepping from one set bit to
+    // the next clears the lowest bit, which keeps the items' positions off a chain of shifts.
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
-    while (kLittleEndian && word == kGroupDone && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
-        word = controlWord(x);
+    while (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        const unsigned control = (unsigned{block[x]} << 8) | block[x + 1];
+        unsigned bits = kReversed[block[x]] | (unsigned{kReversed[block[x + 1]]} << 8);
         x += 2;
-        do {
-            const int literals = std::countl_zero(word);  // stops at the marker at the latest
+        unsigned next = 0;  // the item after the last copy or run
+        bool roomGone = false;
+        while (bits != 0) {
+            const auto item = static_cast<unsigned>(std::countr_zero(bits));
+            bits &= bits - 1;
             copy16(output + y, block + x);
-            x += static_cast<std::size_t>(literals);
-            y += static_cast<std::size_t>(literals);
-            word <<= literals;
-            if (word == kGroupDone)
-                break;
+            x += item - next;
+            y += item - next;
+            next = item + 1;
 
             const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
             std::uint8_t* dst = output + y;
-            if (distance == 0) {
+            if (distance == 0) [[unlikely]] {
                 const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
                 if (count > kBlockSize - y)
                     damaged("the run" + at(x) + " expands the block past 32783 bytes");
                 std::memset(dst, block[x + 3], count);
                 y += count;
                 x += 4;
-                word <<= 1;
-                if (kBlockSize - y < kGroupOutput)
+                if (kBlockSize - y < kGroupOutput) {
+                    roomGone = true;
                     break;
+                }
                 continue;
             }
-            if (distance > y)
+            if (distance > y) [[unlikely]]
                 damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
                         " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
             const std::uint8_t* src = dst - distance;
-            if (distance >= 8) {
+            if (distance >= 8) [[likely]] {
                 // Each word reads only bytes that the words before it have written.
                 copy8(dst, src);
                 copy8(dst + 8, src + 8);
@@ -369,8 +384,15 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
             }
             y += (block[x + 1] & 15u) + kMinMatch;
             x += 2;
-            word <<= 1;
-        } while (word != kGroupDone);
+        }
+        if (roomGone) {
+            // The careful path takes the group's remaining items, in its own order of bits.
+            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + next)) | (std::uint64_t{0x8000} << next));
+            break;
+        }
+        copy16(output + y, block + x);
+        x += 16 - next;
+        y += 16 - next;
     }
 
     // The careful path for the end of the block: every length is checked before it is used.
