@@ -343,7 +343,8 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
             y += item - next;
             next = item + 1;
 
-            const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
+            const unsigned item16 = (unsigned{block[x]} << 8) | block[x + 1];
+            const std::size_t distance = item16 >> 4;
             std::uint8_t* dst = output + y;
             if (distance == 0) [[unlikely]] {
                 const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
@@ -382,7 +383,7 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                 copy8(dst + 8, dst + 8 - step);
                 copy8(dst + 16, dst + 16 - step);
             }
-            y += (block[x + 1] & 15u) + kMinMatch;
+            y += (item16 & 15u) + kMinMatch;
             x += 2;
         }
         if (roomGone) {
