@@ -37,6 +37,16 @@ void copy16(std::uint8_t* dst, const std::uint8_t* src)
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
+// Each byte with its bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (v & (1u << bit))
+                table[v] |= static_cast<std::uint8_t>(0x80u >> bit);
+    return table;
+}();
+
 // An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
 // negative entry never qualifies as a candidate, and this one is also more than 4095 back from
 // every position, which spares the fast path a test.
@@ -47,7 +57,7 @@ constexpr std::int16_t kEmptySlot = -32768;
 constexpr std::size_t kEncodeMargin = 24;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
-std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
+[[gnu::always_inline]] inline std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
 {
     std::size_t run = 2;
     const std::uint64_t pattern = 0x0101010101010101ull * v;
@@ -64,7 +74,7 @@ std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
 
 // How many bytes a and b have in common from their start, at most 18; the 18 bytes after each
 // must be readable. Little-endian words only.
-std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
+[[gnu::always_inline]] inline std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
 {
     std::uint64_t d = load64(a) ^ load64(b);
     if (d != 0)
@@ -147,30 +157,34 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     unsigned word = 0;
     // Each pass writes at most 6 bytes from y <= length on, which the output area allows for.
 
-    // Fast path, while the input has room for the word-wide reads: the same decisions as the
-    // careful path below, made on words instead of bytes.
+    // Fast path, a group at a time while the input has room for the word-wide reads and the
+    // output for a whole group: the same decisions as the careful path below, made on words
+    // instead of bytes. The output is looked at once a group: an encoding that outgrows the
+    // input inside a group is stored in the end all the same, and the group's bytes still fit.
+    constexpr std::size_t kGroupBytes = 2 + 16 * 4;
     if (kLittleEndian && length >= kEncodeMargin) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
         std::int16_t* __restrict slots = table;
         const std::size_t fastEnd = length - kEncodeMargin;
-        while (x <= fastEnd && y <= length) {
+        while (x <= fastEnd && y <= length && kEncodeAreaSize - y >= kGroupBytes) {
             if (items == 16) {
-                out[control] = static_cast<std::uint8_t>(word >> 8);
-                out[control + 1] = static_cast<std::uint8_t>(word);
                 control = y;
                 y += 2;
                 items = 0;
                 word = 0;
             }
-            ++items;
-            word <<= 1;
-
-            const std::uint32_t w = load32(in + x);
-            const auto v = static_cast<std::uint8_t>(w);
-            if (((w ^ (w >> 8)) & 0xFF) == 0) {
-                const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
-                if (run >= kMinRun) {
+            do {
+                ++items;
+                word <<= 1;
+                const std::uint32_t w = load32(in + x);
+                const auto v = static_cast<std::uint8_t>(w);
+                // A run of 16 or more: bytes 0 to 8 and 7 to 15 each equal their neighbour.
+                // One test that seldom passes, where testing two bytes first would guess
+                // wrong at every pair of equal bytes.
+                if (((load64(in + x) ^ load64(in + x + 1)) | (load64(in + x + 7) ^ load64(in + x + 8))) == 0)
+                    [[unlikely]] {
+                    const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
                     out[y] = 0;
                     out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
                     out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
@@ -180,27 +194,38 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                     word |= 1;
                     continue;
                 }
+                // hashOf(b0, b1, b2) straight from the word. Only the low 16 bits of the key
+                // reach the slot, so b0 needs no mask.
+                const std::uint32_t key = (w << 8) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
+                const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
+                const std::ptrdiff_t candidate = slots[slot];
+                slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+                // An empty slot, or a position of 32768 and more, is negative and lies more
+                // than 4095 back from any x: one test rules out all three. Whether the slot
+                // holds a near position is a coin toss while the table fills, so it joins the
+                // byte test without a branch of its own: a far candidate is replaced by x
+                // itself, which is safe to read, and its mismatch is forced.
+                const auto back = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(x) - candidate);
+                const std::size_t far = back > kMaxDistance;
+                const std::size_t probe = x - (back & (far - 1));
+                const auto differ = ((load32(in + probe) ^ w) & 0xFFFFFF) | far;
+                if (differ == 0) {
+                    const std::size_t found = matchLength18(in + x, in + candidate);
+                    const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
+                    out[y] = static_cast<std::uint8_t>(value >> 8);
+                    out[y + 1] = static_cast<std::uint8_t>(value);
+                    x += found;
+                    y += 2;
+                    word |= 1;
+                    continue;
+                }
+                out[y++] = v;
+                ++x;
+            } while (items < 16 && x <= fastEnd);
+            if (items == 16) {
+                out[control] = static_cast<std::uint8_t>(word >> 8);
+                out[control + 1] = static_cast<std::uint8_t>(word);
             }
-            // hashOf(b0, b1, b2) straight from the word.
-            const std::uint32_t key = ((w << 8) & 0xFF00) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
-            const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
-            const int candidate = slots[slot];
-            slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-            // An empty slot, or a position of 32768 and more, is negative and lies more than
-            // 4095 back from any x: one test rules out all three.
-            if (static_cast<std::ptrdiff_t>(x) - candidate <= static_cast<std::ptrdiff_t>(kMaxDistance) &&
-                ((load32(in + candidate) ^ w) & 0xFFFFFF) == 0) {
-                const std::size_t found = matchLength18(in + x, in + candidate);
-                const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
-                out[y] = static_cast<std::uint8_t>(value >> 8);
-                out[y + 1] = static_cast<std::uint8_t>(value);
-                x += found;
-                y += 2;
-                word |= 1;
-                continue;
-            }
-            out[y++] = v;
-            ++x;
         }
     }
 
@@ -298,41 +323,47 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     // control word, 16 items of up to 4 bytes and the overrun of a 16-byte literal copy on the
     // input side; 16 copies of 18 bytes and the overrun of the last on the output side. A run
     // can fill more: it is checked on its own, and the group goes on by the careful path when
-    // the room is gone. Literals up to the next set bit go in one 16-byte copy; copies write
-    // whole words. The bytes written past an item are scratch that later items overwrite.
+    // the room is gone. Literals up to the next copy or run go in one 16-byte copy; copies
+    // write whole words. The bytes written past an item are scratch that later items overwrite.
+    // The control word is turned around so that item k is bit k: stepping from one set bit to
+    // the next clears the lowest bit, which keeps the items' positions off a chain of shifts.
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
-    while (kLittleEndian && word == kGroupDone && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
-        word = controlWord(x);
+    while (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        const unsigned control = (unsigned{block[x]} << 8) | block[x + 1];
+        unsigned bits = kReversed[block[x]] | (unsigned{kReversed[block[x + 1]]} << 8);
         x += 2;
-        do {
-            const int literals = std::countl_zero(word);  // stops at the marker at the latest
+        unsigned next = 0;  // the item after the last copy or run
+        bool roomGone = false;
+        while (bits != 0) {
+            const auto item = static_cast<unsigned>(std::countr_zero(bits));
+            bits &= bits - 1;
             copy16(output + y, block + x);
-            x += static_cast<std::size_t>(literals);
-            y += static_cast<std::size_t>(literals);
-            word <<= literals;
-            if (word == kGroupDone)
-                break;
+            x += item - next;
+            y += item - next;
+            next = item + 1;
 
-            const std::size_t distance = std::size_t{block[x]} * 16 + (block[x + 1] >> 4);
+            const unsigned item16 = (unsigned{block[x]} << 8) | block[x + 1];
+            const std::size_t distance = item16 >> 4;
             std::uint8_t* dst = output + y;
-            if (distance == 0) {
+            if (distance == 0) [[unlikely]] {
                 const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
                 if (count > kBlockSize - y)
                     damaged("the run" + at(x) + " expands the block past 32783 bytes");
                 std::memset(dst, block[x + 3], count);
                 y += count;
                 x += 4;
-                word <<= 1;
-                if (kBlockSize - y < kGroupOutput)
+                if (kBlockSize - y < kGroupOutput) {
+                    roomGone = true;
                     break;
+                }
                 continue;
             }
-            if (distance > y)
+            if (distance > y) [[unlikely]]
                 damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
                         " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
             const std::uint8_t* src = dst - distance;
-            if (distance >= 8) {
+            if (distance >= 8) [[likely]] {
                 // Each word reads only bytes that the words before it have written.
                 copy8(dst, src);
                 copy8(dst + 8, src + 8);
@@ -352,10 +383,17 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                 copy8(dst + 8, dst + 8 - step);
                 copy8(dst + 16, dst + 16 - step);
             }
-            y += (block[x + 1] & 15u) + kMinMatch;
+            y += (item16 & 15u) + kMinMatch;
             x += 2;
-            word <<= 1;
-        } while (word != kGroupDone);
+        }
+        if (roomGone) {
+            // The careful path takes the group's remaining items, in its own order of bits.
+            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + next)) | (std::uint64_t{0x8000} << next));
+            break;
+        }
+        copy16(output + y, block + x);
+        x += 16 - next;
+        y += 16 - next;
     }
 
     // The careful path for the end of the block: every length is checked before it is used.

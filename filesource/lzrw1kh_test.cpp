@@ -166,6 +166,19 @@ TEST(BlockCoderTest, WritesTheReferenceBytesAndExpandsThem)
     }
 }
 
+TEST(BlockCoderTest, GroupGoesOnAfterRunsFillAlmostTheWholeBlock)
+{
+    // Eight run items bring the output to 200 bytes short of the block's end inside the first
+    // group; its other eight items, words that repeat, must still come out.
+    std::mt19937 rng(77);
+    Bytes input(kBlockSize - 200, 0x11);
+    const Bytes tail = makeInput(rng, 200, 2);
+    input.insert(input.end(), tail.begin(), tail.end());
+    const Bytes block = compress(input);
+    ASSERT_EQ(block, lzrw1kh::referenceCompress(input));
+    EXPECT_EQ(expand(block), input);
+}
+
 TEST(BlockCoderTest, RefusesBlocksOverTheLimit)
 {
     BlockCoder coder;
