@@ -114,16 +114,20 @@ Bytes pmcsCompress(const Bytes& in)
 {
     brikx::io::ViewStream source(in);
     brikx::io::MemoryStream destination;
+    destination.reserve(in.size() + in.size() / 32 + 64);
     brikx::TCompressStream().WriteCompressed(source, destination, std::int64_t(in.size()));
-    return destination.data();
+    return destination.take();
 }
 
-Bytes pmcsExpand(const Bytes& in, std::size_t)
+// Like the lz4 and zlib sides, the expander is told the size to expect, so each side fills a
+// buffer of the right size once.
+Bytes pmcsExpand(const Bytes& in, std::size_t size)
 {
     brikx::io::ViewStream source(in);
     brikx::io::MemoryStream destination;
+    destination.reserve(size);
     brikx::TCompressStream().ReadCompressed(source, destination);
-    return destination.data();
+    return destination.take();
 }
 
 Bytes lz4Compress(const Bytes& in)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/exception.h"
@@ -68,6 +69,14 @@ public:
     void seek(std::int64_t offset) override;
 
     const std::vector<std::uint8_t>& data() const { return m_data; }
+    // Hands the bytes over without a copy; the stream is empty afterwards.
+    std::vector<std::uint8_t> take()
+    {
+        m_position = 0;
+        return std::move(m_data);
+    }
+    // Room for SIZE bytes, when the caller knows how much will be written.
+    void reserve(std::size_t size) { m_data.reserve(size); }
 
 private:
     std::vector<std::uint8_t> m_data;
