@@ -3,10 +3,13 @@
 #include "common/names.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/sysinfo.h"
 #include "platform/testprefix.h"
 #include "platform/winpath.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -57,4 +60,26 @@ TEST(Prefix, LivesWhereTheEnvironmentSays)
     test::TempPrefix temp;
     EXPECT_EQ(prefix::root(), temp.root());
     EXPECT_EQ(prefix::localMachineHive().parent_path(), temp.root());
+}
+
+TEST(SysInfo, FoldersAreThoseOfTheEmulatedMachine)
+{
+    test::TempPrefix temp;
+    EXPECT_EQ(sysinfo::windowsDirectory(), "C:\\Windows");
+    EXPECT_EQ(sysinfo::tempDirectory(), "C:\\Windows\\Temp\\");
+    EXPECT_TRUE(directoryExists(sysinfo::tempDirectory()));
+    EXPECT_EQ(sysinfo::programDirectory().back(), '\\');
+}
+
+TEST(SysInfo, LocalTimeCountsDaysFromTheEndOf1899)
+{
+    // 25569 days lie between 30 December 1899 and 1 January 1970.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double expected = 25569.0 + static_cast<double>(now + local.tm_gmtoff) / 86400.0;
+    EXPECT_NEAR(sysinfo::nowDays(), expected, 2.0 / 86400.0);
+
+    const std::int64_t before = sysinfo::monotonicMs();
+    EXPECT_GE(sysinfo::monotonicMs(), before);
 }
