@@ -1,4 +1,5 @@
 #include "toolkit/application.h"
+#include "toolkit/testsupport.h"
 
 #include "platform/exception.h"
 #include "toolkit/form.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 using namespace brikx;
+
+using brikx::test::pumpEvents;
+using brikx::test::spinUntil;
 
 namespace {
 
@@ -66,21 +70,6 @@ protected:
         });
     }
     ~ApplicationTest() override { LoggingForm::failCreate = false; }
-
-    // Runs the event loop until PREDICATE holds; gives up after a few seconds so that a
-    // missing event fails the test instead of hanging it.
-    void spinUntil(const std::function<bool()>& predicate)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (predicate())
-                loop.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
 
     int m_argc = 1;
     char m_name[16] = "toolkit_test";

@@ -1,4 +1,5 @@
 #include "toolkit/form.h"
+#include "toolkit/testsupport.h"
 
 #include "platform/process_unix.h"
 #include "toolkit/application.h"
@@ -17,6 +18,9 @@
 #include <functional>
 
 using namespace brikx;
+
+using brikx::test::pumpEvents;
+using brikx::test::spinUntil;
 
 namespace {
 
@@ -44,21 +48,6 @@ protected:
     {
         m_app.reset();
         m_app = std::make_unique<Application>(m_argc, m_argv);
-    }
-
-    // Lets the window system's events (activation, state changes) arrive; gives up after a
-    // few seconds so that a missing event fails the test instead of hanging it.
-    static void spinUntil(const std::function<bool()>& predicate)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (predicate())
-                loop.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
     int m_argc = 1;

@@ -1,4 +1,5 @@
 #include "toolkit/joystick.h"
+#include "toolkit/testsupport.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,6 +14,9 @@
 using namespace brikx;
 using joystick::JoystickEvent;
 
+using brikx::test::pumpEvents;
+using brikx::test::spinUntil;
+
 namespace {
 
 void ensureApp()
@@ -22,13 +26,6 @@ void ensureApp()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QApplication(argc, argv);  // widgets tests may share the process
-}
-
-void pumpEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 struct Message {

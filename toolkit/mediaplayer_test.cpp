@@ -1,4 +1,5 @@
 #include "toolkit/mediaplayer.h"
+#include "toolkit/testsupport.h"
 
 #include "platform/prefix.h"
 #include "platform/testprefix.h"
@@ -26,6 +27,9 @@ using namespace brikx;
 using Notice = MediaPlayer::NotifyValue;
 using Bytes = std::vector<unsigned char>;
 
+using brikx::test::pumpEvents;
+using brikx::test::spinUntil;
+
 namespace {
 
 void ensureApp()
@@ -51,13 +55,6 @@ bool runUntil(MediaPlayer& player, const std::function<bool()>& done, int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
-}
-
-void pumpEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Standard MIDI File pieces: a big-endian chunk, variable-length quantities.

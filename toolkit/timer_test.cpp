@@ -1,4 +1,5 @@
 #include "toolkit/timer.h"
+#include "toolkit/testsupport.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -7,15 +8,10 @@
 
 using namespace brikx;
 
-namespace {
+using brikx::test::pumpEvents;
+using brikx::test::spinUntil;
 
-// Lets the event loop run for MS milliseconds.
-void runLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+namespace {
 
 }  // namespace
 
@@ -36,7 +32,7 @@ TEST(Timer, StartsEnabledAtOneSecondAndTicksUntilDisabled)
     loop.exec();
     EXPECT_EQ(ticks, 3);  // it stayed enabled after each tick
     timer.setEnabled(false);
-    runLoopFor(20);
+    pumpEvents(20);
     EXPECT_EQ(ticks, 3);
 }
 
@@ -60,7 +56,7 @@ TEST(Timer, DisableAndEnableRestartsTheIntervalOtherChangesOnlyWhenTheyChangeSom
         SCOPED_TRACE(c.name);
         Timer timer;
         timer.setInterval(kInterval);
-        runLoopFor(300);
+        pumpEvents(300);
         ASSERT_LT(timer.remainingTime(), kFresh);
         c.change(timer);
         EXPECT_EQ(timer.remainingTime() >= kFresh, c.restarts);

@@ -1,0 +1,39 @@
+// Test support for the toolkit's tests: running the event loop for a while or until something
+// has happened. Header only, so the toolkit library never carries it.
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace brikx::test {
+
+// Lets the event loop run for MS milliseconds.
+inline void pumpEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until PREDICATE holds; gives up after TIMEOUTMS so that a missing event
+// fails the test instead of hanging it. Returns whether PREDICATE held.
+inline bool spinUntil(const std::function<bool()>& predicate, int timeoutMs = 5000)
+{
+    if (predicate())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (predicate())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return predicate();
+}
+
+}  // namespace brikx::test
