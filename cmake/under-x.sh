@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a command on a fresh X server with a window manager, as on a desktop: Xvfb on a free
+# display, openbox so that windows get the focus and activation events. Used by tests that
+# need real windows; the unit tests themselves run on Qt's offscreen platform.
+set -euo pipefail
+exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap "kill $wm 2>/dev/null" EXIT
+  # Give the window manager a moment to take the screen before windows appear.
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
+  QT_QPA_PLATFORM=xcb "$@"
+' under-x "$@"
