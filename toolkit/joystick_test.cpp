@@ -14,19 +14,11 @@
 using namespace brikx;
 using joystick::JoystickEvent;
 
+using brikx::test::ensureApp;
 using brikx::test::pumpEvents;
 using brikx::test::spinUntil;
 
 namespace {
-
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "toolkit_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);  // widgets tests may share the process
-}
 
 struct Message {
     int message;

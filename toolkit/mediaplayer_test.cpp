@@ -27,19 +27,11 @@ using namespace brikx;
 using Notice = MediaPlayer::NotifyValue;
 using Bytes = std::vector<unsigned char>;
 
+using brikx::test::ensureApp;
 using brikx::test::pumpEvents;
 using brikx::test::spinUntil;
 
 namespace {
-
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "toolkit_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
 
 // Runs the event loop until DONE holds or MS milliseconds have passed; DONE is checked
 // after every notice of PLAYER.

@@ -1,7 +1,8 @@
-// Test support for the toolkit's tests: running the event loop for a while or until something
-// has happened. Header only, so the toolkit library never carries it.
+// Test support for the toolkit's tests: the application object, and running the event loop for
+// a while or until something has happened. Header only, so the toolkit library never carries it.
 #pragma once
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -9,6 +10,17 @@
 #include <functional>
 
 namespace brikx::test {
+
+// Makes the process's QApplication when none exists yet; tests of several kinds may share the
+// process, and Qt allows only one.
+inline void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "toolkit_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
 
 // Lets the event loop run for MS milliseconds.
 inline void pumpEvents(int ms)
