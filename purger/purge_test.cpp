@@ -114,7 +114,7 @@ TEST_F(PurgeTest, APathWithoutAFolderRemovesNoFolder)
 
 TEST_F(PurgeTest, TheProgramTakesAQuotedPathWithBlanksAndNeedsNoDisplay)
 {
-    fs::copy_file(fs::path(std::getenv("BRIKX_BIN")) / "Purger", m_prefix.hostC("Windows/Purger.exe"));
+    fs::copy_file(fs::path(std::getenv("BRIKX_BIN")) / "Purger.exe", m_prefix.hostC("Windows/Purger.exe"));
     winpath::setCurrentDirectory("C:\\Windows");
     // No display to be had: the purger must not look for one.
     const char* display = std::getenv("DISPLAY");
