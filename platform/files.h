@@ -40,6 +40,7 @@ public:
     void close();
 
 private:
+    friend class FolderHandle;
     File(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
     int m_fd = -1;
     std::string m_name;
@@ -54,7 +55,8 @@ bool directoryExists(const std::string& path);
 bool createDir(const std::string& path);
 // Removes an empty folder. False on any failure; never throws.
 bool removeDir(const std::string& path);
-// Deletes a file (never a folder). False on any failure; never throws.
+// Deletes a file (never a folder). False on any failure; never throws. As on Windows, the file
+// of a running program cannot be deleted (eraseFile: "File access denied").
 bool deleteFile(const std::string& path);
 // The same three, raising EInOutError on failure.
 void mkDir(const std::string& path);
