@@ -52,7 +52,7 @@ QImage menuLogo()
     p.setPen(QColor(120, 90, 20));
     p.drawRect(1, 1, 100, 82);
 
-    drawBlockWord(p, QPoint(4, 6), "BRIKX", 5, kWordColours, 1);
+    drawBlockWord(p, QPoint(4, 7), "BRIKX", 4, kWordColours, 1);
 
     // Below the word, a well in miniature: a stack with a gap and a piece falling into it.
     const int cell = 6;
