@@ -1,6 +1,7 @@
 #include "toolkit/audiodevice.h"
 
 #include "toolkit/mediaplayer.h"
+#include "toolkit/sequencer.h"
 
 #include <QCoreApplication>
 
@@ -30,8 +31,6 @@ struct DeviceState {
     int frameBytes = 4;
     std::vector<bool> channelsUsed;
     const void* musicOwner = nullptr;
-    Mix_Music* retired = nullptr;
-    std::shared_ptr<const std::vector<unsigned char>> retiredSource;
 
     std::mutex mutex;
     std::uint64_t mixedFrames = 0;
@@ -43,7 +42,14 @@ struct DeviceState {
         auto* state = static_cast<DeviceState*>(self);
         std::lock_guard lock(state->mutex);
         state->mixedFrames += std::uint64_t(length) / state->frameBytes;
+        const bool sequencerReady = sequencer::isReady();
         for (Clock* clock : state->clocks) {
+            if (clock->m_held) {
+                if (!sequencerReady)
+                    continue;
+                clock->m_held = false;
+                clock->m_endFrame += state->mixedFrames;
+            }
             if (clock->m_running && clock->m_endFrame <= state->mixedFrames) {
                 clock->m_running = false;
                 // The receiver is alive: its clock leaves the list, under this mutex, before
@@ -90,7 +96,6 @@ void acquire()
         if (!openMixer())
             throw EMCIDeviceError(std::string("The sound device cannot be opened: ") + SDL_GetError());
     }
-    Mix_Init(MIX_INIT_MID);
     int frequency = kFrequency, channels = kChannels;
     Uint16 format = kFormat;
     Mix_QuerySpec(&frequency, &format, &channels);
@@ -100,6 +105,7 @@ void acquire()
     s.channelsUsed.clear();
     Mix_AllocateChannels(0);
     Mix_SetPostMix(&DeviceState::postMix, &s);
+    sequencer::attach(frequency);
     s.users = 1;
 }
 
@@ -108,14 +114,9 @@ void release()
     DeviceState& s = state();
     if (s.users == 0 || --s.users > 0)
         return;
-    Mix_HaltMusic();
-    if (s.retired)
-        Mix_FreeMusic(s.retired);
-    s.retired = nullptr;
-    s.retiredSource.reset();
+    sequencer::detach();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
-    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
@@ -175,17 +176,6 @@ void releaseMusic(const void* owner)
         s.musicOwner = nullptr;
 }
 
-void retireMusic(Mix_Music* music, std::shared_ptr<const std::vector<unsigned char>> source)
-{
-    DeviceState& s = state();
-    if (music == s.retired)
-        return;
-    if (s.retired)
-        Mix_FreeMusic(s.retired);
-    s.retired = music;
-    s.retiredSource = std::move(source);
-}
-
 QEvent::Type EndEvent::eventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -206,12 +196,13 @@ Clock::~Clock()
     std::erase(s.clocks, this);
 }
 
-int Clock::start(std::uint64_t frames)
+int Clock::start(std::uint64_t frames, bool forSequencer)
 {
     DeviceState& s = state();
     std::lock_guard lock(s.mutex);
     m_running = true;
-    m_endFrame = s.mixedFrames + frames;
+    m_held = forSequencer && !sequencer::isReady();
+    m_endFrame = m_held ? frames : s.mixedFrames + frames;
     return ++m_generation;
 }
 
@@ -223,6 +214,10 @@ std::uint64_t Clock::stop()
     if (!m_running)
         return 0;
     m_running = false;
+    if (m_held) {
+        m_held = false;
+        return m_endFrame;
+    }
     return m_endFrame > s.mixedFrames ? m_endFrame - s.mixedFrames : 0;
 }
 
@@ -230,6 +225,8 @@ std::uint64_t Clock::remaining() const
 {
     DeviceState& s = state();
     std::lock_guard lock(s.mutex);
+    if (m_running && m_held)
+        return m_endFrame;
     return m_running && m_endFrame > s.mixedFrames ? m_endFrame - s.mixedFrames : 0;
 }
 

@@ -40,7 +40,7 @@ RadioGroup* radioGroup(QWidget* parent, const QString& caption, const QStringLis
 EffectLabel* titleLabel(QWidget* parent, const QString& text, QRect at)
 {
     auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 21, fonts::Bold));
+    label->setFont(fonts::pixelFont("Times New Roman", 17, fonts::Bold));
     label->setTextColor(colors::kNavy);
     label->setAutoSize(false);
     label->setGeometry(at);
