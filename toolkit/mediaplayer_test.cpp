@@ -283,6 +283,8 @@ TEST_F(MediaPlayerTest, StopKeepsThePositionAndNoticesComeThroughTheEventLoop)
     player.setNotify(true);
     player.open();
     EXPECT_TRUE(notices.empty()) << "a notice never arrives inside the operation";
+    // Positions count from the first Play; a synthesiser still being set up would hold them.
+    sequencer::waitUntilReady();
     pumpEvents(50);
     EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
 

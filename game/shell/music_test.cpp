@@ -6,6 +6,7 @@
 #include "toolkit/effectlabel.h"
 #include "toolkit/mediabar.h"
 #include "toolkit/radiogroup.h"
+#include "toolkit/sequencer.h"
 #include "toolkit/testsupport.h"
 
 #include <QAction>
@@ -93,6 +94,8 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
     GameShell& shell = *p.shell;
     Watch watch(p.music());
 
+    // A game starts long after the synthesiser's set-up; times here count from the start.
+    sequencer::waitUntilReady();
     // What the game window does at a start, and at a stop.
     p.Form5->setGameInProgress(true);
     ASSERT_TRUE(shell.musicOn());

@@ -93,6 +93,9 @@ std::string stored(const std::string& name)
     return registry.readString(name);
 }
 
+// Names the row when a case fails.
+void PrintTo(const CycleCase& c, std::ostream* out) { *out << c.name; }
+
 class LoadAndSaveCycle : public ShellTest, public ::testing::WithParamInterface<CycleCase> {};
 
 }  // namespace
