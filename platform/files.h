@@ -54,7 +54,8 @@ bool directoryExists(const std::string& path);
 bool createDir(const std::string& path);
 // Removes an empty folder. False on any failure; never throws.
 bool removeDir(const std::string& path);
-// Deletes a file (never a folder). False on any failure; never throws.
+// Deletes a file (never a folder). False on any failure; never throws. As on Windows, the file
+// of a running program cannot be deleted (eraseFile: "File access denied").
 bool deleteFile(const std::string& path);
 // The same three, raising EInOutError on failure.
 void mkDir(const std::string& path);
