@@ -1,11 +1,11 @@
 #include "game/shell/mainmenu.h"
 
+#include "assets/artwork.h"
 #include "common/names.h"
 #include "game/engine/gameports.h"
 #include "game/shell/credits.h"
 #include "game/shell/creditstext.h"
 #include "game/shell/options.h"
-#include "game/shell/shellart.h"
 #include "platform/winpath.h"
 #include "toolkit/application.h"
 #include "toolkit/banner.h"
@@ -42,7 +42,7 @@ TMAIN::TMAIN()
 
     Image1 = new QLabel(this);
     Image1->setGeometry(3, 4, 103, 85);
-    Image1->setPixmap(shellart::logo());
+    Image1->setPixmap(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
     LabelEffect7 = new EffectLabel("BRIKX   1.0", this);
     LabelEffect7->setFont(fonts::pixelFont("Times New Roman", 27));
     LabelEffect7->setAutoSize(false);

@@ -1,10 +1,10 @@
 #include "game/shell/options.h"
 
+#include "assets/artwork.h"
 #include "common/names.h"
 #include "game/engine/gameports.h"
 #include "game/shell/blocksets.h"
 #include "game/shell/convert.h"
-#include "game/shell/shellart.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
@@ -115,7 +115,7 @@ TForm4::TForm4()
     Image8 = new QLabel(this);
     Image8->setGeometry(179, 136, 218, 56);
     Image8->setScaledContents(true);
-    Image8->setPixmap(shellart::previewBackdrop());
+    Image8->setPixmap(QPixmap::fromImage(artwork::image(artwork::kOptionsBackdrop)));
     for (int i = 0; i < 7; ++i) {
         Images[i] = new QLabel(this);
         Images[i]->move(kPreviewLefts[i], kPreviewTop);

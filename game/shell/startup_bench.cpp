@@ -40,7 +40,7 @@ double msSince(Clock::time_point t0) { return std::chrono::duration<double, std:
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return a;
 }
@@ -218,7 +218,7 @@ void stopGame(const Run& run)
 int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY")) {
-        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], nullptr);
+        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], argc > 1 ? argv[1] : nullptr, nullptr);
         std::perror("under-x.sh");
         return 1;
     }
