@@ -40,6 +40,7 @@ public:
     void close();
 
 private:
+    friend class FolderHandle;
     File(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
     int m_fd = -1;
     std::string m_name;

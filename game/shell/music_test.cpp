@@ -91,23 +91,20 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
     seedInstallTree(m_prefix);
     Program& p = start();
     p.MAIN->LabelEffect1->clicked();
-    GameShell& shell = *p.shell;
     Watch watch(p.music());
 
     // A game starts long after the synthesiser's set-up; times here count from the start.
     sequencer::waitUntilReady();
-    // What the game window does at a start, and at a stop.
-    p.Form5->setGameInProgress(true);
-    ASSERT_TRUE(shell.musicOn());
-    shell.playGameMusic();
+    p.Form5->Start1->trigger();
+    ASSERT_TRUE(p.Form5->gameInProgress());
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(p.music().mode(), Mode::Playing);
     pumpEvents(3600);
     EXPECT_EQ(p.music().mode(), Mode::Playing) << "restarted each time it ended";
     EXPECT_GE(watch.notices, 2);
     EXPECT_LE(watch.notices, 5) << "one notice a repetition, no chain";
 
-    p.Form5->setGameInProgress(false);
-    shell.stopMusic();
+    p.Form5->Stop1->trigger();
     const int atStop = watch.notices;
     pumpEvents(1500);
     EXPECT_NE(p.music().mode(), Mode::Playing) << "stays stopped";
