@@ -4,6 +4,7 @@
 #include "toolkit/sequencer.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -32,9 +33,19 @@ struct DeviceState {
     std::vector<bool> channelsUsed;
     const void* musicOwner = nullptr;
 
+    SDL_AudioDeviceID device = 0;  // the mixer's device, paused while nothing sounds
+    bool paused = false;
+    QTimer idleTimer;
+
     std::mutex mutex;
     std::uint64_t mixedFrames = 0;
     std::vector<Clock*> clocks;
+
+    bool anyClockRunning()
+    {
+        std::lock_guard lock(mutex);
+        return std::any_of(clocks.begin(), clocks.end(), [](const Clock* c) { return c->m_running; });
+    }
 
     // Runs on the audio thread after each buffer is mixed.
     static void postMix(void* self, Uint8*, int length)
@@ -106,7 +117,23 @@ void acquire()
     Mix_AllocateChannels(0);
     Mix_SetPostMix(&DeviceState::postMix, &s);
     sequencer::attach(frequency);
+    // SDL_mixer keeps its device's number to itself; the program opens no other device.
+    s.device = 0;
+    for (SDL_AudioDeviceID id = 1; id < 16 && !s.device; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING)
+            s.device = id;
+    s.paused = false;
+    s.idleTimer.setSingleShot(true);
+    // A sound's end and the synthesiser's fading notes get this long before the device rests.
+    s.idleTimer.setInterval(3000);
+    QObject::connect(&s.idleTimer, &QTimer::timeout, [&s] {
+        if (s.users > 0 && s.device && !s.paused && !s.anyClockRunning()) {
+            SDL_PauseAudioDevice(s.device, 1);
+            s.paused = true;
+        }
+    });
     s.users = 1;
+    pauseWhenIdle();
 }
 
 void release()
@@ -114,6 +141,10 @@ void release()
     DeviceState& s = state();
     if (s.users == 0 || --s.users > 0)
         return;
+    s.idleTimer.stop();
+    if (s.device && s.paused)
+        SDL_PauseAudioDevice(s.device, 0);
+    s.paused = false;
     sequencer::detach();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
@@ -196,9 +227,20 @@ Clock::~Clock()
     std::erase(s.clocks, this);
 }
 
+void pauseWhenIdle()
+{
+    DeviceState& s = state();
+    if (s.users > 0 && s.device)
+        s.idleTimer.start();
+}
+
 int Clock::start(std::uint64_t frames, bool forSequencer)
 {
     DeviceState& s = state();
+    if (s.paused) {
+        SDL_PauseAudioDevice(s.device, 0);
+        s.paused = false;
+    }
     std::lock_guard lock(s.mutex);
     m_running = true;
     m_held = forSequencer && !sequencer::isReady();

@@ -24,6 +24,10 @@ void acquire();
 // Lets one user go; the last one closes the device.
 void release();
 
+// Rests the device (no mixing at all) a few seconds from now if no clock runs then; the
+// next Clock::start() wakes it. Players call it when a sound has ended or been stopped.
+void pauseWhenIdle();
+
 // The device's sample frames in MICROS microseconds (the device must be open).
 std::uint64_t framesFor(std::uint64_t micros);
 // The frames in BYTES bytes of sound in the device's own format.

@@ -299,6 +299,8 @@ void MediaPlayer::setMode(Mode mode)
 {
     if (m_mode == mode)
         return;
+    if (m_mode == Mode::Playing && m_deviceAcquired)
+        audio::pauseWhenIdle();
     m_mode = mode;
     emit modeChanged(mode);
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,6 +84,8 @@ struct Engine {
             delete_fluid_synth(made);
             made = nullptr;
         }
+        // Reading the soundfont's tables leaves freed blocks behind; give them back.
+        malloc_trim(0);
         std::lock_guard lock(mutex);
         settings = s;
         synth = made;
@@ -123,9 +126,9 @@ struct Engine {
             else if (!wantPlaying && status == FLUID_PLAYER_PLAYING)
                 fluid_player_stop(player);
         }
-        // Without a track the stream is silence itself: the effects' fading tail would
-        // otherwise sound faintly under every wave for long.
-        if (!track) {
+        // Without a track, or stopped with every voice ended, the stream is silence itself:
+        // rendering it would cost the audio thread its time for a fading effects' tail.
+        if (!track || (!wantPlaying && fluid_synth_get_active_voice_count(synth) == 0)) {
             std::memset(stream, 0, std::size_t(length));
             return;
         }
