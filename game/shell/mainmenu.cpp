@@ -6,13 +6,13 @@
 #include "game/shell/credits.h"
 #include "game/shell/creditstext.h"
 #include "game/shell/options.h"
+#include "platform/exception.h"
 #include "platform/winpath.h"
 #include "toolkit/application.h"
 #include "toolkit/banner.h"
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/fonts.h"
-#include "toolkit/mediaplayer.h"
 
 #include <QLabel>
 
@@ -79,21 +79,10 @@ void TMAIN::FormShow()
 {
     // Run as a routine: its failure abandons this handler too, so no menu music starts.
     m_options->FormShow();
-    if (!m_options->musicOn())
-        return;
-    MediaPlayer& music = m_options->musicPlayer();
-    music.setFileName(m_options->installPath() + names::kIntroMidi);
-    music.open();
-    music.play();
+    m_options->playScreenMusic(names::kIntroMidi);
 }
 
-void TMAIN::FormHide()
-{
-    // A player whose Open failed has nothing to stop; its failure was reported then.
-    MediaPlayer& music = m_options->musicPlayer();
-    if (music.isOpen())
-        music.stop();
-}
+void TMAIN::FormHide() { m_options->stopMusic(); }
 
 void TMAIN::FormClose(CloseAction& action) { action = CloseAction::None; }
 

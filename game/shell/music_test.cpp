@@ -115,6 +115,8 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
 TEST_F(ShellTest, RowClearSoundIsNeverCutOff)
 {
     seedInstallTree(m_prefix);
+    // Two seconds of sound, so the second clear surely comes while the first still sounds.
+    writeFile(m_prefix.hostC("Brikx/waves/move.wav"), wave(ramp(kRate * 2)));
     Program& p = start();
     p.MAIN->LabelEffect1->clicked();
     GameShell& shell = *p.shell;
@@ -125,7 +127,7 @@ TEST_F(ShellTest, RowClearSoundIsNeverCutOff)
     const auto during = effect.position();
     shell.playRowClear();  // a second clear while the first sound plays
     EXPECT_GE(effect.position(), during) << "it goes on, it does not start again";
-    ASSERT_TRUE(spinUntil([&] { return effect.mode() != Mode::Playing; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return effect.mode() != Mode::Playing; }, 8000));
     shell.playRowClear();
     EXPECT_EQ(effect.mode(), Mode::Playing) << "a later clear plays it from the start";
     EXPECT_LT(effect.position(), 100);

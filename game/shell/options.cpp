@@ -163,6 +163,21 @@ std::string TForm4::installPath() const
     return InstallPath(Edit3->text().toStdString(), Edit4->text().toStdString());
 }
 
+void TForm4::playScreenMusic(const char* subPath)
+{
+    if (!musicOn())
+        return;
+    MediaPlayer1->setFileName(installPath() + subPath);
+    MediaPlayer1->open();
+    MediaPlayer1->play();
+}
+
+void TForm4::stopMusic()
+{
+    if (MediaPlayer1->isOpen())
+        MediaPlayer1->stop();
+}
+
 TSettings TForm4::CollectOptions() const
 {
     TSettings s;
@@ -270,8 +285,7 @@ void TForm4::Button2Click()
 
 void TForm4::Button5Click()
 {
-    if (MediaPlayer1->isOpen())
-        MediaPlayer1->stop();
+    stopMusic();
     Hide();
     m_gameWindow->form().Show();
 }
