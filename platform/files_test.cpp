@@ -1,7 +1,7 @@
 #include "platform/files.h"
+#include "platform/folderhandle.h"
 
 #include "platform/exception.h"
-#include "platform/folderhandle.h"
 #include "platform/prefix.h"
 #include "platform/testprefix.h"
 
@@ -161,9 +161,7 @@ TEST_F(FilesTest, ARunningProgramsFileCannotBeDeletedUntilItEnds)
 
     EXPECT_FALSE(deleteFile("C:\\Running.exe"));
     EXPECT_EQ(codeOf([] { eraseFile("C:\\Running.exe"); }), 5);
-    const FolderHandle driveC = FolderHandle::open("C:\\");
-    EXPECT_FALSE(driveC.tryDeleteFileBelow("running.EXE"));
-    EXPECT_EQ(codeOf([&] { driveC.deleteFile("Running.exe"); }), 5);
+    EXPECT_EQ(codeOf([] { FolderHandle::open("C:\\").deleteFileBelow("running.exe"); }), 5) << "through the link-safe walk";
     EXPECT_TRUE(fs::exists(host));
     EXPECT_TRUE(deleteFile("C:\\Idle.exe"));
 

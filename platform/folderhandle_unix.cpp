@@ -187,7 +187,7 @@ void FolderHandle::deleteFile(const std::string& name) const
         fail(ioerr::kFileNotFound);
     if (S_ISDIR(st.st_mode))
         fail(ioerr::kAccessDenied);
-    // As on Windows, a running program's file stays until the program has ended.
+    // As deleteFile does: a running program's file is refused, the way Windows refuses it.
     if (S_ISREG(st.st_mode) && (st.st_mode & 0111) && host::isRunningProgram(st.st_dev, st.st_ino))
         fail(ioerr::kAccessDenied);
     if (::unlinkat(m_fd, name.c_str(), 0) != 0)

@@ -36,6 +36,21 @@ void drawButtonFace(QPainter& p, const QRect& r, const QColor& base)
     p.drawLine(r.topRight(), r.bottomRight());
 }
 
+// The installer's yes and no: a tall face in COLOUR, grey when disabled, with SYMBOL drawn
+// over it in a thick pale stroke.
+QImage answerButton(const QColor& colour, bool enabled, const QPainterPath& symbol)
+{
+    QImage picture = transparent(25, 36);
+    QPainter p(&picture);
+    drawButtonFace(p, QRect(0, 0, 25, 36), enabled ? colour : QColor(120, 120, 120));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(enabled ? QColor(246, 250, 236) : QColor(170, 170, 170), 3.2, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPath(symbol);
+    p.end();
+    return picture;
+}
+
 }  // namespace
 
 QImage menuLogo()
@@ -52,7 +67,7 @@ QImage menuLogo()
     p.setPen(QColor(120, 90, 20));
     p.drawRect(1, 1, 100, 82);
 
-    drawBlockWord(p, QPoint(4, 6), "BRIKX", 5, kWordColours, 1);
+    drawBlockWord(p, QPoint(4, 7), "BRIKX", 4, kWordColours, 1);
 
     // Below the word, a well in miniature: a stack with a gap and a piece falling into it.
     const int cell = 6;
@@ -143,34 +158,21 @@ QImage installerGlyph(bool hot)
 
 QImage installerYes(bool enabled)
 {
-    QImage picture = transparent(25, 36);
-    QPainter p(&picture);
-    drawButtonFace(p, QRect(0, 0, 25, 36), enabled ? QColor(30, 150, 50) : QColor(120, 120, 120));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPen tick(enabled ? QColor(240, 255, 230) : QColor(170, 170, 170), 3.2, Qt::SolidLine, Qt::RoundCap,
-              Qt::RoundJoin);
-    p.setPen(tick);
-    QPainterPath path;
-    path.moveTo(6, 18);
-    path.lineTo(11, 24);
-    path.lineTo(19, 10);
-    p.drawPath(path);
-    p.end();
-    return picture;
+    QPainterPath tick;
+    tick.moveTo(6, 18);
+    tick.lineTo(11, 24);
+    tick.lineTo(19, 10);
+    return answerButton(QColor(30, 150, 50), enabled, tick);
 }
 
 QImage installerNo(bool enabled)
 {
-    QImage picture = transparent(25, 36);
-    QPainter p(&picture);
-    drawButtonFace(p, QRect(0, 0, 25, 36), enabled ? QColor(180, 30, 30) : QColor(120, 120, 120));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPen cross(enabled ? QColor(255, 236, 230) : QColor(170, 170, 170), 3.2, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(cross);
-    p.drawLine(QPointF(7, 11), QPointF(18, 25));
-    p.drawLine(QPointF(18, 11), QPointF(7, 25));
-    p.end();
-    return picture;
+    QPainterPath cross;
+    cross.moveTo(7, 11);
+    cross.lineTo(18, 25);
+    cross.moveTo(18, 11);
+    cross.lineTo(7, 25);
+    return answerButton(QColor(180, 30, 30), enabled, cross);
 }
 
 QImage installerPi()
