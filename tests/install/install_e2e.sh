@@ -60,6 +60,14 @@ win=$(installer_window)
 wait_for "the activated window" pixel_is "$win" 440 10 0,0,0
 shot installer_menu
 
+# A joke in the status line, then a click on the backdrop, which brings the installer window
+# back to the front as the active window.
+click 60 114
+wait_for "the status line" has_colour "$win" 400x20+20+231 '#00FFFF'
+shot installer_status
+xdotool mousemove 60 700 click 1
+wait_for "the installer window back in front" bash -c "[ \"\$(xdotool getactivewindow)\" = $win ]"
+
 # Choose directory: the list, the drive selector and the edit appear where the buttons were.
 click 60 74
 wait_for "the directory list" pixel_is "$win" 430 150 $field
@@ -117,6 +125,17 @@ expect_link 'Uninstall Brikx.lnk' 'C:\Brikx Game\Uninstall.exe'
 [ -f "$host_target/Brikx.log" ] || fail "no install log"
 diff -r --exclude=Brikx.log "$tree" "$host_target" || fail "the installed tree differs from the install tree"
 [ -x "$host_target/Brikxgame.exe" ] || fail "Brikxgame.exe is not runnable"
+
+# Closing the installer window (Alt+F4) ends the program after the click, with nothing installed.
+./installer &
+pids+=($!)
+second_pid=$!
+wait_for "the second installer window" installer_window
+win=$(installer_window)
+wait_for "the activated window" pixel_is "$win" 440 10 0,0,0
+xdotool key --window "$win" alt+F4
+wait_for "the end after Alt+F4" bash -c "! kill -0 $second_pid"
+wait "$second_pid" || fail "the installer ended with $? after Alt+F4"
 
 # The game through its link, as the Start menu starts it: its main menu comes up. The game
 # needs its default track; a package without it cannot run the game yet, which is said, not hidden.
