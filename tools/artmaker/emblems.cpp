@@ -99,20 +99,17 @@ QImage menuLogo()
 
 QImage optionsBackdrop()
 {
+    // A white well, as in the game, so the white corners of the piece pictures vanish into it;
+    // a sunken frame sets it off from the window.
     QImage picture(109, 28, QImage::Format_RGB32);
+    picture.fill(Qt::white);
     QPainter p(&picture);
-    QLinearGradient sky(0, 0, 0, 28);
-    sky.setColorAt(0, QColor(214, 222, 240));
-    sky.setColorAt(1, QColor(150, 164, 206));
-    p.fillRect(picture.rect(), sky);
-    // A faint grid of cells, so the previewed pieces stand on something like a well.
-    p.setPen(QColor(190, 198, 226));
-    for (int x = 3; x < 109; x += 6)
-        p.drawLine(x, 0, x, 27);
-    for (int y = 3; y < 28; y += 6)
-        p.drawLine(0, y, 108, y);
-    p.setPen(QColor(90, 100, 150));
-    p.drawRect(0, 0, 108, 27);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(0, 0, 108, 0);
+    p.drawLine(0, 0, 0, 27);
+    p.setPen(QColor(232, 232, 232));
+    p.drawLine(0, 27, 108, 27);
+    p.drawLine(108, 0, 108, 27);
     p.end();
     return picture;
 }
