@@ -50,15 +50,32 @@ field=26,0,125   # the colour of the directory list, drive selector and edit
 target='C:\Brikx Game'
 host_target="$prefix/drive_c/Brikx Game"
 
-cd "$dist"
-./installer &
-pids+=($!)
-installer_pid=$!
-wait_for "the installer window" installer_window
-win=$(installer_window)
-# Activated: the window turns black.
-wait_for "the activated window" pixel_is "$win" 440 10 0,0,0
+# Starts the installer from the distribution folder and waits until its window is active (it
+# turns black then); sets installer_pid and win.
+start_installer() {
+  (cd "$dist" && exec ./installer) &
+  installer_pid=$!
+  pids+=("$installer_pid")
+  wait_for "the installer window" installer_window
+  win=$(installer_window)
+  wait_for "the activated window" pixel_is "$win" 440 10 0,0,0
+}
+# Waits for the installer's end and fails unless it ended with 0.
+installer_ended() {
+  wait_for "the installer's end $1" bash -c "! kill -0 $installer_pid"
+  wait "$installer_pid" || fail "the installer ended with $? $1"
+}
+
+start_installer
 shot installer_menu
+
+# A joke in the status line, then a click on the backdrop, which brings the installer window
+# back to the front as the active window.
+click 60 114
+wait_for "the status line" has_colour "$win" 400x20+20+231 '#00FFFF'
+shot installer_status
+xdotool mousemove 60 700 click 1
+wait_for "the installer window back in front" bash -c "[ \"\$(xdotool getactivewindow)\" = $win ]"
 
 # Choose directory: the list, the drive selector and the edit appear where the buttons were.
 click 60 74
@@ -78,8 +95,7 @@ shot installer_asking
 click 44 136
 wait_for "the installer window to go" bash -c "! xdotool search --onlyvisible --name 'Brikx Installation' | grep -qx $win"
 shot installer_done
-wait_for "the installer's end" bash -c "! kill -0 $installer_pid"
-wait "$installer_pid" || fail "the installer ended with $?"
+installer_ended "after the installation"
 
 # The registry, as the game and the uninstaller read it.
 query() { "$bin/brikxreg" query "$1" "$2"; }
@@ -117,6 +133,11 @@ expect_link 'Uninstall Brikx.lnk' 'C:\Brikx Game\Uninstall.exe'
 [ -f "$host_target/Brikx.log" ] || fail "no install log"
 diff -r --exclude=Brikx.log "$tree" "$host_target" || fail "the installed tree differs from the install tree"
 [ -x "$host_target/Brikxgame.exe" ] || fail "Brikxgame.exe is not runnable"
+
+# Closing the installer window (Alt+F4) ends the program after the click, with nothing installed.
+start_installer
+xdotool key --window "$win" alt+F4
+installer_ended "after Alt+F4"
 
 # The game through its link, as the Start menu starts it: its main menu comes up. The game
 # needs its default track; a package without it cannot run the game yet, which is said, not hidden.

@@ -24,10 +24,7 @@ QImage transparent(int w, int h)
 // A tall bevelled button face for the installer's yes and no.
 void drawButtonFace(QPainter& p, const QRect& r, const QColor& base)
 {
-    QLinearGradient face(r.topLeft(), r.bottomLeft());
-    face.setColorAt(0, base.lighter(135));
-    face.setColorAt(1, base.darker(140));
-    p.fillRect(r, face);
+    fillShaded(p, r, base, r.topLeft(), r.bottomLeft(), 135, 140);
     p.setPen(base.lighter(170));
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());

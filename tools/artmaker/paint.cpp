@@ -1,5 +1,7 @@
 #include "tools/artmaker/paint.h"
 
+#include <QLinearGradient>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -177,6 +179,14 @@ void drawBevelCell(QPainter& painter, const QRect& cell, const QColor& base, int
         painter.fillRect(QRect(QPoint(r, t), QPoint(r, b)), dark);
     }
     painter.restore();
+}
+
+void fillShaded(QPainter& painter, const QRect& r, const QColor& base, QPoint from, QPoint to, int light, int dark)
+{
+    QLinearGradient shade(from, to);
+    shade.setColorAt(0, base.lighter(light));
+    shade.setColorAt(1, base.darker(dark));
+    painter.fillRect(r, shade);
 }
 
 QSize blockWordSize(const QString& word, int cell)

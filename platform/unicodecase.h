@@ -1,0 +1,20 @@
+// Letter case as Windows folds it when it compares registry names: every character of the
+// Basic Multilingual Plane to its simple uppercase, one to one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brikx::unicodecase {
+
+// Appends the code point CP to OUT in UTF-8 (one to four bytes).
+void appendUtf8(std::string& out, char32_t cp);
+
+// The simple uppercase of C; C itself when it has none or lies beyond the plane.
+char32_t upper(char32_t c);
+
+// UTF8 with every character folded by upper(). Bytes that are not well-formed UTF-8 are kept
+// as they are, so two names fold alike only when they are alike but for letter case.
+std::string fold(std::string_view utf8);
+
+}  // namespace brikx::unicodecase
