@@ -1,5 +1,6 @@
 #include "platform/shelllink.h"
 
+#include "platform/desktopmenu.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/unicodecase.h"
@@ -390,6 +391,7 @@ void ShellLink::save(const std::string& linkPath) const
     File file = File::create(linkPath);
     file.writeExact(bytes.data(), bytes.size());
     file.close();
+    desktopmenu::linkSaved(linkPath, *this);
 }
 
 ShellLink ShellLink::load(const std::string& linkPath)
