@@ -66,7 +66,7 @@ TEST(FuzzReplayTest, FormDataReaderInputs)
             FormComponent* const components[] = {&clickwav, &notes, &nothing, &named};
             io::ViewStream in(data);
             try {
-                ReadForm(in, "TTestForm", "TestForm", components);
+                readForm(in, "TTestForm", "TestForm", components);
             } catch (const Exception&) {
             }
         }

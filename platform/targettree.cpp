@@ -58,7 +58,7 @@ std::string TargetTree::match(const fs::path& dir, const std::string& name)
 void TargetTree::createFolder(const fs::path& dir)
 {
     Folder& entry = folder(dir);
-    if (entry.exists || !createDir(dir.string()))
+    if (entry.exists || !tryCreateDir(dir.string()))
         return;
     entry.exists = true;
     if (auto parent = m_folders.find(dir.parent_path().string()); parent != m_folders.end())

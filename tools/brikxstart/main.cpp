@@ -12,22 +12,6 @@
 
 using namespace brikx;
 
-namespace {
-
-process::ShowCommand showCommandOf(const ShellLink& link)
-{
-    switch (link.showCommand()) {
-    case ShellLink::kShowMaximized:
-        return process::ShowCommand::Maximized;
-    case ShellLink::kShowMinNoActive:
-        return process::ShowCommand::Minimized;
-    default:
-        return process::ShowCommand::Normal;
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -45,7 +29,7 @@ int main(int argc, char** argv)
         std::string commandLine = "\"" + link.path() + "\"";
         if (!link.arguments().empty())
             commandLine += " " + link.arguments();
-        const int error = process::start(commandLine, showCommandOf(link), false);
+        const int error = process::start(commandLine, link.showCommand(), false);
         if (error != 0) {
             std::fprintf(stderr, "brikxstart: %s: cannot start %s (system error %d)\n", linkPath.c_str(),
                          link.path().c_str(), error);

@@ -6,7 +6,7 @@
 #
 #   #include "forms/SYMBOL.h"
 #   brikx::io::ViewStream data(brikx::forms::SYMBOL());
-#   brikx::ReadForm(data, "TForm1", "Form1", components);
+#   brikx::readForm(data, "TForm1", "Form1", components);
 #
 # The form data is rebuilt when the description or any file it stores changes.
 function(brikx_embed_form target symbol description)

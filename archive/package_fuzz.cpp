@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as "Brikx.edt" to ExtractPackage and checks that whatever it writes
 // stays below the target directory: after every run, the temporary folder around the target
 // must hold exactly what it held before. Any error other than an I/O error is a fault.
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include "platform/exception.h"
 

@@ -80,7 +80,7 @@ private:
 };
 
 // Writes every entry of SOURCEDIR + "Brikx.edt" below TARGETDIR, in archive order. SOURCEDIR
-// ends with a backslash; TARGETDIR does not. Same as extractArchive on that archive.
+// ends with a backslash; TARGETDIR does not. Same as extractPackageFile on that archive.
 void ExtractPackage(const std::string& sourceDir, const std::string& targetDir);
 
 // Writes every entry of the archive at ARCHIVEPATH below TARGETDIR, reading the archive once,
@@ -91,6 +91,6 @@ void ExtractPackage(const std::string& sourceDir, const std::string& targetDir);
 // does not exist, 100 when the archive ends inside an entry or a size does not fit (the
 // entry's file then stays empty), 101 and the others as the file system reports them. Files
 // of earlier entries stay complete; nothing is undone. Never writes outside TARGETDIR.
-void extractArchive(const std::string& archivePath, const std::string& targetDir);
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir);
 
 }  // namespace brikx

@@ -1,7 +1,7 @@
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include "common/names.h"
-#include "installer/ansi.h"
+#include "archive/ansi.h"
 #include "platform/targettree.h"
 #include "platform/exception.h"
 #include "platform/winpath.h"
@@ -148,10 +148,10 @@ void PackageReader::close()
 
 void ExtractPackage(const std::string& sourceDir, const std::string& targetDir)
 {
-    extractArchive(sourceDir + names::kArchive, targetDir);
+    extractPackageFile(sourceDir + names::kArchive, targetDir);
 }
 
-void extractArchive(const std::string& archivePath, const std::string& targetDir)
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir)
 {
     PackageReader archive(archivePath);
     TargetTree target(targetDir);
