@@ -237,7 +237,7 @@ TEST_F(ShellTest, EveryWindowRefusesToClose)
         window->Close();
         EXPECT_TRUE(window->isVisible()) << name << ": Close";
         // The close box and Alt+F4 reach the window as a close event.
-        window->close();
+        test::pressCloseBox(*window);
         EXPECT_TRUE(window->isVisible()) << name << ": close box";
     }
     EXPECT_FALSE(m_app.terminated());
