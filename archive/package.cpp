@@ -146,24 +146,29 @@ void PackageReader::close()
     m_file.close();
 }
 
-void ExtractPackage(const std::string& sourceDir, const std::string& targetDir)
+void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName)
 {
-    extractPackageFile(sourceDir + names::kArchive, targetDir);
+    extractPackageFile(sourceDir + names::kArchive, targetDir, entryName);
 }
 
-void extractPackageFile(const std::string& archivePath, const std::string& targetDir)
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName)
 {
+    std::string unused;
+    std::string& current = entryName ? *entryName : unused;
+    current.clear();
     PackageReader archive(archivePath);
     TargetTree target(targetDir);
     PackageEntry entry;
     while (archive.next(entry)) {
         // Refused before its folder or file is touched: a name must not reach outside the target.
+        current = entry.name;
         std::optional<std::vector<std::string>> parts = entryNameParts(entry.name);
         if (!parts)
             throw EInOutError(ioerr::kInvalidFilename);
         File file = target.createFile(*parts);
         archive.copyContent(file);
         file.close();
+        current.clear();
     }
     archive.close();
 }

@@ -81,7 +81,7 @@ private:
 
 // Writes every entry of SOURCEDIR + "Brikx.edt" below TARGETDIR, in archive order. SOURCEDIR
 // ends with a backslash; TARGETDIR does not. Same as extractPackageFile on that archive.
-void ExtractPackage(const std::string& sourceDir, const std::string& targetDir);
+void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName = nullptr);
 
 // Writes every entry of the archive at ARCHIVEPATH below TARGETDIR, reading the archive once,
 // front to back. For each entry the immediate folder is created (failures ignored), then the
@@ -91,6 +91,8 @@ void ExtractPackage(const std::string& sourceDir, const std::string& targetDir);
 // does not exist, 100 when the archive ends inside an entry or a size does not fit (the
 // entry's file then stays empty), 101 and the others as the file system reports them. Files
 // of earlier entries stay complete; nothing is undone. Never writes outside TARGETDIR.
-void extractPackageFile(const std::string& archivePath, const std::string& targetDir);
+// ENTRYNAME, when given, holds the name of the entry being written while a failure can
+// leave, and is empty while the archive itself is read, so the caller can say which file failed.
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName = nullptr);
 
 }  // namespace brikx

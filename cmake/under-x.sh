@@ -7,7 +7,12 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
   trap "kill $wm 2>/dev/null" EXIT
-  # Give the window manager a moment to take the screen before windows appear.
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
+  # Windows mapped before the window manager has finished starting are never managed (they stay
+  # unmapped), so wait for the last of its root properties. xprop succeeds for a missing
+  # property too: look at what it prints.
+  for _ in $(seq 100); do
+    xprop -root _OB_THEME 2>/dev/null | grep -q "=" && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
   QT_QPA_PLATFORM=xcb "$@"
 ' under-x "$@"

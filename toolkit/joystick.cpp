@@ -157,4 +157,12 @@ int releaseCapture(unsigned id)
     return 0;
 }
 
+bool isCaptured(unsigned id, const QObject* receiver)
+{
+    if (id >= kSticks || !receiver)
+        return false;
+    const Stick& stick = sticks()[id];
+    return stick.handle && stick.receiver == receiver;
+}
+
 }  // namespace brikx::joystick

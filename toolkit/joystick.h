@@ -45,6 +45,9 @@ int setCapture(QObject* receiver, unsigned id, unsigned periodMs, bool changedOn
 int setThreshold(unsigned id, unsigned threshold);
 // Ends the capture of joystick ID; releasing one that is not captured is no error.
 int releaseCapture(unsigned id);
+// Whether joystick ID is captured by RECEIVER now (a capture ends by itself when the joystick
+// is unplugged). Never throws.
+bool isCaptured(unsigned id, const QObject* receiver);
 
 // A joystick message, posted to the capturing receiver.
 class JoystickEvent : public QEvent {
