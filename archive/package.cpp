@@ -4,7 +4,7 @@
 #include "archive/ansi.h"
 #include "platform/targettree.h"
 #include "platform/exception.h"
-#include "platform/winpath.h"
+#include "platform/folderhandle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,30 +17,11 @@ namespace {
 // system calls; small enough not to matter beside the programs.
 constexpr std::size_t kBufferSize = 256 * 1024;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::optional<std::vector<std::string>> entryNameParts(std::string_view name)
 {
-    if (name.empty() || name.size() > kMaxEntryName || name.find(':') != std::string_view::npos)
-        return std::nullopt;
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const auto end = std::find_if(name.begin() + start, name.end(), isSeparator) - name.begin();
-        std::string part(name.substr(start, end - start));
-        if (part == "." || part == "..")
-            return std::nullopt;
-        // Windows drops trailing blanks and dots; a name of only those is no name at all.
-        part.erase(part.find_last_not_of(" .") + 1);
-        if (!winpath::isValidName(part))
-            return std::nullopt;
-        parts.push_back(std::move(part));
-        if (static_cast<std::size_t>(end) == name.size())
-            return parts;
-        start = end + 1;
-    }
+    return relativeParts(name);
 }
 
 PackageReader::PackageReader(const std::string& path)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/folderhandle.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,7 @@
 namespace brikx {
 
 // The longest entry name kept, in bytes: longer than any path Windows can open.
-inline constexpr std::size_t kMaxEntryName = 32767;
+inline constexpr std::size_t kMaxEntryName = kMaxRelativePath;
 
 // One entry's header as read from an archive.
 struct PackageEntry {
@@ -88,11 +89,15 @@ void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, 
 // file is created or emptied and filled. The first failure ends the extraction with an
 // EInOutError: 2 when the archive is missing, 3 "Invalid filename" for
 // a name that entryNameParts() refuses (before anything is written for it) or a folder that
-// does not exist, 100 when the archive ends inside an entry or a size does not fit (the
+// does not exist, 5 "File access denied" when a place on the entry's path holds a link, a
+// FIFO or anything else that is not a plain file or folder (it is never followed or opened),
+// or a folder where the file goes, 100 when the archive ends inside an entry or a size does not fit (the
 // entry's file then stays empty), 101 and the others as the file system reports them. Files
-// of earlier entries stay complete; nothing is undone. Never writes outside TARGETDIR.
-// ENTRYNAME, when given, holds the name of the entry being written while a failure can
-// leave, and is empty while the archive itself is read, so the caller can say which file failed.
+// of earlier entries stay complete; nothing is undone. Never writes outside TARGETDIR,
+// whatever it already holds: a plain file is replaced by a new one, so a hard link's other
+// names keep their contents. ENTRYNAME, when given, holds the name of the entry being
+// written while a failure can leave, and is empty while the archive itself is read, so the
+// caller can say which file failed.
 void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName = nullptr);
 
 }  // namespace brikx

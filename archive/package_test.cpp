@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -35,9 +36,13 @@ Tree treeOf(const fs::path& root)
 {
     Tree tree;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
-        const std::string rel = fs::relative(item.path(), root).string();
-        if (item.is_directory()) {
+        const std::string rel = item.path().lexically_relative(root).string();
+        if (item.is_symlink()) {
+            tree[rel] = "-> " + fs::read_symlink(item.path()).string();
+        } else if (item.is_directory()) {
             tree[rel + "/"] = "";
+        } else if (!item.is_regular_file()) {
+            tree[rel] = "(neither file nor folder)";
         } else {
             std::ifstream in(item.path(), std::ios::binary);
             tree[rel] = {std::istreambuf_iterator<char>(in), {}};
@@ -212,4 +217,56 @@ TEST(EntryName, SplitsAtEitherSeparatorAndDropsWhatWindowsDrops)
     EXPECT_EQ(entryNameParts(".hidden"), (Parts{".hidden"}));
     EXPECT_FALSE(entryNameParts(""));
     EXPECT_FALSE(entryNameParts(std::string(kMaxEntryName + 1, 'a')));
+}
+
+TEST_F(ExtractPackageTest, NothingIsWrittenThroughWhatTheTargetAlreadyHolds)
+{
+    // Each case plants something in the target, then extracts a first good entry and the
+    // entry that meets it. A link is never followed and a FIFO never opened; a hard link's
+    // other name keeps its contents.
+    const fs::path outside = m_prefix.hostC("Outside");
+    const auto fileLink = [&](const char* name, const char* to) { fs::create_symlink(outside / to, target() / name); };
+    const auto folderLink = [&](const char* name) { fs::create_directory_symlink(outside, target() / name); };
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* name;
+        int code;
+    } cases[] = {
+        {"file link", [&] { fileLink("Brikxgame.exe", "victim.txt"); }, "Brikxgame.exe", 5},
+        {"file link met in another letter case", [&] { fileLink("README", "victim.txt"); }, "readme", 5},
+        {"dangling link", [&] { fileLink("new.txt", "made.txt"); }, "new.txt", 5},
+        {"folder link as the immediate folder", [&] { folderLink("midi"); }, "MIDI\\orvel1.mid", 5},
+        {"folder link higher up", [&] { folderLink("Blocs"); }, "blocs\\set1\\a1.bmp", 5},
+        {"dangling folder link", [&] { fileLink("waves", "newfolder"); }, "waves\\row.wav", 5},
+        {"hard link", [&] { fs::create_hard_link(outside / "victim.txt", target() / "Brikx.hlp"); }, "Brikx.hlp", 0},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo((target() / "Brikx.log").c_str(), 0666), 0); }, "Brikx.log", 5},
+        {"folder where the file goes", [&] { fs::create_directory(target() / "Brikxgame.exe"); }, "brikxgame.exe", 5},
+    };
+    const auto driveC = [&] {
+        Tree tree = treeOf(m_prefix.hostC(""));
+        std::erase_if(tree, [](const auto& item) {
+            return item.first.rfind("Games/Brikx/", 0) == 0 || item.first.rfind("Setup/", 0) == 0;
+        });
+        return tree;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target());
+        fs::remove_all(outside);
+        fs::create_directories(target());
+        fs::create_directories(outside);
+        std::ofstream(outside / "victim.txt") << "precious";
+        c.plant();
+        const Tree before = driveC();
+
+        EXPECT_EQ(extract(entry("ok.txt", "ok") + entry(c.name, "evil")), c.code);
+        EXPECT_EQ(driveC(), before);
+        std::ifstream kept(target() / "ok.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ok");
+        if (c.code == 0) {
+            std::ifstream written(target() / c.name);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "evil");
+        }
+    }
 }

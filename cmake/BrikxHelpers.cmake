@@ -15,17 +15,32 @@ function(brikx_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# brikx_fuzz(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target, built only with BRIKX_FUZZ.
+# brikx_fuzz(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target, built with BRIKX_FUZZ. Its saved
+# inputs live in fuzz/corpus/NAME: seeds/ (valid files our own writers made) and regressions/
+# (every input that once was a finding). The ordinary build links the same target source with
+# a plain main and replays all of them as the test fuzz_replay.NAME, so a finding fixed once
+# stays fixed.
 function(brikx_fuzz name)
-  if(NOT BRIKX_FUZZ)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(BRIKX_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(NOT EXISTS ${corpus})
+    return()
+  endif()
+  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  # Bounds-checked containers, so an index past a text's end stops the replay.
+  target_compile_definitions(${name}_replay PRIVATE _GLIBCXX_ASSERTIONS)
+  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${corpus})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # brikx_dist(FILES f... DESTINATION folder [DEPENDS target...])

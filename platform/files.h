@@ -40,6 +40,7 @@ public:
     void close();
 
 private:
+    friend class FolderHandle;
     File(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
     int m_fd = -1;
     std::string m_name;
@@ -59,7 +60,8 @@ bool tryCreateDir(const std::string& path);
 // Removes an empty folder.
 void removeDir(const std::string& path);
 bool tryRemoveDir(const std::string& path);
-// Deletes a file (never a folder).
+// Deletes a file (never a folder). As on Windows, the file of a running program cannot be
+// deleted: "File access denied".
 void deleteFile(const std::string& path);
 bool tryDeleteFile(const std::string& path);
 

@@ -1,13 +1,19 @@
 #include "platform/files.h"
 
 #include "platform/exception.h"
+#include "platform/prefix.h"
 #include "platform/testprefix.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -138,4 +144,28 @@ TEST_F(FilesTest, CopyKeepsBytesAndRunBitAndRespectsFailIfExists)
     EXPECT_FALSE(tryCopyFile("C:\\Purger.exe", "C:\\Windows\\other.exe", true));
     EXPECT_EQ(slurp(m_prefix.hostC("Windows/other.exe")), "");
     EXPECT_FALSE(tryCopyFile("C:\\absent.exe", "C:\\Windows\\x.exe", false));
+}
+
+TEST_F(FilesTest, ARunningProgramsFileCannotBeDeletedUntilItEnds)
+{
+    prefix::ensure();
+    // A copy of sleep in the prefix, running from its own file.
+    fs::copy_file("/bin/sleep", m_prefix.hostC("Running.exe"));
+    const std::string host = m_prefix.hostC("Running.exe").string();
+    char* argv[] = {const_cast<char*>(host.c_str()), const_cast<char*>("60"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The copy and a file of the same bytes that nothing runs.
+    fs::copy_file("/bin/sleep", m_prefix.hostC("Idle.exe"));
+
+    EXPECT_FALSE(tryDeleteFile("C:\\Running.exe"));
+    EXPECT_EQ(codeOf([] { deleteFile("C:\\Running.exe"); }), 5);
+    EXPECT_TRUE(fs::exists(host));
+    EXPECT_TRUE(tryDeleteFile("C:\\Idle.exe"));
+
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(tryDeleteFile("C:\\Running.exe"));
+    EXPECT_FALSE(fs::exists(host));
 }

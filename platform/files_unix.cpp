@@ -3,7 +3,9 @@
 #include "platform/exception.h"
 #include "platform/ioerror.h"
 
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,11 +130,40 @@ int removeDirectory(const fs::path& path)
     return ::rmdir(path.c_str()) == 0 ? 0 : codeFor(errno, path);
 }
 
+bool isRunningProgram(dev_t device, ino_t inode)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    bool running = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        // Following the exe link reaches the program's file even after its name is gone;
+        // other users' processes refuse the look and cannot be told apart anyway.
+        const std::string exe = std::string("/proc/") + entry->d_name + "/exe";
+        struct stat st {};
+        if (::stat(exe.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) {
+            running = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return running;
+}
+
 int removeFile(const fs::path& path)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return ioerr::kAccessDenied;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return ioerr::kAccessDenied;
+        // Windows refuses to delete the file of a running program, and the uninstaller and the
+        // purger rely on that to know when the uninstaller has ended. Only a file with a run
+        // bit can be a program's.
+        if (S_ISREG(st.st_mode) && (st.st_mode & 0111) && isRunningProgram(st.st_dev, st.st_ino))
+            return ioerr::kAccessDenied;
+    }
     return ::unlink(path.c_str()) == 0 ? 0 : codeFor(errno, path);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <sys/types.h>
 
 namespace brikx::host {
 
@@ -16,7 +17,10 @@ void writeAll(int fd, const void* buffer, std::size_t size);
 std::int64_t fileSize(int fd);
 std::int64_t filePosition(int fd);
 
-// 0 on success, else the classic code.
+// Whether a running process has the file DEVICE/INODE as its program. Never throws.
+bool isRunningProgram(dev_t device, ino_t inode);
+
+// 0 on success, else the classic code. removeFile refuses (5) a running program's file.
 int makeDirectory(const std::filesystem::path& path);
 int removeDirectory(const std::filesystem::path& path);
 int removeFile(const std::filesystem::path& path);

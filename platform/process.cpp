@@ -131,6 +131,16 @@ int start(const std::string& commandLine, ShowCommand show, bool wait)
     }
 }
 
+int startProgram(const std::string& path, const std::string& arguments, ShowCommand show, bool wait)
+{
+    if (path.find('"') != std::string::npos)
+        return ioerr::kInvalidName;
+    std::string commandLine = "\"" + path + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
+    return start(commandLine, show, wait);
+}
+
 std::optional<ShowCommand> takeStartupShowCommand()
 {
     const char* text = std::getenv(host::kShowEnv);

@@ -32,6 +32,11 @@ Resolved resolveProgram(const std::string& commandLine);
 // denied, 8 not enough memory, 11 not a program). Never throws.
 int start(const std::string& commandLine, ShowCommand show, bool wait);
 
+// Starts the program PATH with ARGUMENTS (the rest of a command line), PATH kept one word
+// whatever blanks it holds. A double quote cannot be part of a Windows name and would end the
+// program's word early, so a PATH holding one is refused with 123. Otherwise as start().
+int startProgram(const std::string& path, const std::string& arguments, ShowCommand show, bool wait);
+
 // The show command this process's starter asked for, handed over once: the first call takes
 // it, later calls and children see none.
 std::optional<ShowCommand> takeStartupShowCommand();

@@ -282,6 +282,9 @@ std::string readLinkInfo(const Reader& r, std::size_t start)
         std::string share = nameOffset > kNetworkLinkHeader && linkSize >= 0x1C && r.u32(link + 20)
             ? r.utf16z(link + r.u32(link + 20), link + linkSize)
             : r.ansiz(link + nameOffset, link + linkSize);
+        // A network path without a share ("\\server\share") names nothing to start.
+        if (share.empty())
+            throw Exception(kNotALink);
         if (!suffix.empty() && share.back() != '\\')
             share += '\\';
         return share + suffix;
@@ -412,8 +415,14 @@ ShellLink ShellLink::load(const std::string& linkPath)
     // A relative path ("..\Brikx\Brikxgame.exe") counts from the link's own folder.
     const std::string& p = link.m_path;
     const bool absolute = (p.size() >= 2 && p[1] == ':') || (!p.empty() && (p[0] == '\\' || p[0] == '/'));
-    if (!p.empty() && !absolute)
-        link.m_path = winpath::directoryPart(linkPath) + p;
+    if (!p.empty() && !absolute) {
+        // Through a host path the link's folder is named in its drive form, so the Windows
+        // separators of the relative path mean the same either way.
+        std::string folder = winpath::directoryPart(linkPath);
+        if (!linkPath.empty() && linkPath.front() == '/')
+            folder = winpath::fromHost(folder) + '\\';
+        link.m_path = folder + p;
+    }
     return link;
 }
 

@@ -162,3 +162,23 @@ TEST(ShellLinkFormat, RejectsDamagedBytesWithoutReadingPastThem)
         }
     }
 }
+
+TEST(ShellLinkFormat, ANetworkPathWithoutAShareIsNotALink)
+{
+    // A network link whose share name is empty while the path after it is not: the join of
+    // the two must not look at the empty share's last character.
+    ShellLink link;
+    link.setPath("\\\\server\\games\\Brikx\\Brikxgame.exe");
+    std::vector<unsigned char> bytes = link.toBytes();
+    const std::size_t info = 0x4C;
+    const std::size_t network = info + le32(bytes, info + 20);  // CommonNetworkRelativeLinkOffset
+    const std::size_t netName = network + le32(bytes, network + 8);  // NetNameOffset
+    ASSERT_EQ(bytes[netName], '\\');
+    bytes[netName] = 0;
+    try {
+        ShellLink::fromBytes(bytes);
+        ADD_FAILURE() << "read a network link without a share";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "The file is not a shell link");
+    }
+}

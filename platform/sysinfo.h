@@ -18,5 +18,7 @@ std::string programDirectory();
 double nowDays();
 // A clock that never goes back, in milliseconds, for measuring waits.
 std::int64_t monotonicMs();
+// Lets the calling thread sleep for MS milliseconds without using the processor.
+void sleepMs(int ms);
 
 }  // namespace brikx::sysinfo

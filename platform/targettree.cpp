@@ -1,12 +1,9 @@
 #include "platform/targettree.h"
 
-#include "platform/winpath.h"
+#include "platform/exception.h"
 
 #include <algorithm>
 #include <cctype>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace brikx {
 
@@ -22,7 +19,7 @@ std::string lowerCase(std::string text)
 
 }  // namespace
 
-void TargetTree::Folder::add(const std::string& name)
+void TargetTree::Listing::add(const std::string& name)
 {
     names.insert(name);
     auto [it, inserted] = byLowerCase.try_emplace(lowerCase(name), name);
@@ -32,56 +29,70 @@ void TargetTree::Folder::add(const std::string& name)
 
 TargetTree::TargetTree(std::string targetDir) : m_targetDir(std::move(targetDir)) {}
 
-TargetTree::Folder& TargetTree::folder(const fs::path& dir)
+TargetTree::Listing& TargetTree::listing(const std::string& key, const FolderHandle& dir)
 {
-    auto [it, inserted] = m_folders.try_emplace(dir.string());
-    Folder& entry = it->second;
+    auto [it, inserted] = m_listings.try_emplace(key);
     if (inserted) {
-        std::error_code ec;
-        fs::directory_iterator listing(dir, ec);
-        entry.exists = !ec;
-        for (fs::directory_iterator end; !ec && listing != end; listing.increment(ec))
-            entry.add(listing->path().filename().string());
+        try {
+            for (const std::string& name : dir.names())
+                it->second.add(name);
+        } catch (const EInOutError&) {
+            // An unreadable folder matches names as given; making files in it will tell.
+        }
     }
-    return entry;
+    return it->second;
 }
 
-std::string TargetTree::match(const fs::path& dir, const std::string& name)
+std::string TargetTree::match(const std::string& key, const FolderHandle& dir, const std::string& name)
 {
-    Folder& entry = folder(dir);
+    Listing& entry = listing(key, dir);
     if (entry.names.count(name))
         return name;
     auto it = entry.byLowerCase.find(lowerCase(name));
     return it == entry.byLowerCase.end() ? name : it->second;
 }
 
-void TargetTree::createFolder(const fs::path& dir)
+const FolderHandle& TargetTree::root(bool createIt)
 {
-    Folder& entry = folder(dir);
-    if (entry.exists || !tryCreateDir(dir.string()))
-        return;
-    entry.exists = true;
-    if (auto parent = m_folders.find(dir.parent_path().string()); parent != m_folders.end())
-        parent->second.add(dir.filename().string());
+    if (!m_root.isOpen()) {
+        // The target is the immediate folder of a file put directly into it.
+        if (createIt)
+            tryCreateDir(m_targetDir);
+        m_root = FolderHandle::open(m_targetDir);
+    }
+    return m_root;
 }
 
 File TargetTree::createFile(const std::vector<std::string>& parts)
 {
-    if (!m_resolved) {
-        m_root = winpath::toHost(m_targetDir);
-        // "C:\" keeps its separator; the folder table keys on paths without one.
-        if (!m_root.has_filename() && m_root.has_relative_path())
-            m_root = m_root.parent_path();
-        m_resolved = true;
+    const FolderHandle& top = root(parts.size() == 1);
+    std::string key;
+    const FolderHandle* dir = &top;
+    FolderHandle walked;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string name = match(key, *dir, parts[i]);
+        const std::string childKey = key + '\\' + name;
+        const bool immediate = i + 2 == parts.size();
+        if (immediate && m_lastKey == childKey) {
+            dir = &m_last;
+            key = childKey;
+            break;
+        }
+        if (immediate && dir->tryCreateFolder(name))
+            listing(key, *dir).add(name);
+        walked = dir->openFolder(name);
+        dir = &walked;
+        key = childKey;
+        if (immediate) {
+            m_last = std::move(walked);
+            m_lastKey = key;
+            dir = &m_last;
+        }
     }
-    fs::path dir = m_root;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        dir /= match(dir, parts[i]);
-    createFolder(dir);
 
-    const std::string name = match(dir, parts.back());
-    File file = File::create((dir / name).string());
-    folder(dir).add(name);
+    const std::string name = match(key, *dir, parts.back());
+    File file = dir->createFile(name);
+    listing(key, *dir).add(name);
     return file;
 }
 

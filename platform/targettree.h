@@ -1,14 +1,16 @@
-// Where the entries of one extraction land on the host. Windows names match without regard to
-// letter case; winpath::toHost gives that by listing a folder whenever a name is not there in
-// the exact case, which costs a listing per new file. An extraction creates thousands of new
-// files, so this keeps each folder's names once listed and adds what it creates itself. It
-// matches as toHost does: the exact name first, else the first case-insensitive match in name
-// order, else the name as given. It assumes nobody else changes the target while it runs.
+// Where the entries of one extraction land. Every file is made through folder handles
+// (folderhandle.h), so whatever the target already holds (links to elsewhere, hard links,
+// FIFOs) nothing is written outside it. Windows names match without regard to letter case,
+// which takes a folder listing whenever a name is not there in its exact case; an extraction
+// makes thousands of files, so each folder's names are listed once and what this makes is
+// added. Names match as FolderHandle::match does: the exact name, else the first
+// case-insensitive match in name order, else the name as given.
 #pragma once
 
 #include "platform/files.h"
+#include "platform/folderhandle.h"
 
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,31 +20,34 @@ namespace brikx {
 
 class TargetTree {
 public:
-    // TARGETDIR is a Windows or host path; it is resolved when the first file is created.
+    // TARGETDIR is a Windows or host path; it is opened when the first file is made.
     explicit TargetTree(std::string targetDir);
 
-    // Creates the file named by PARTS (folders, then the file name; checked by the caller)
-    // below the target, emptying an existing one. First asks the system to create the
-    // immediate folder, ignoring the result; the folders above it are never created.
-    // Throws EInOutError as File::create does (3 when the folder does not exist).
+    // Creates the file named by PARTS (folders, then the file name, as relativeParts() gives
+    // them) below the target, replacing a plain file of that name. First asks the system to
+    // create the immediate folder, ignoring the result; the folders above it are never
+    // created. Throws EInOutError: 3 when a folder on the way does not exist, 5 when a place
+    // on the way holds a link or anything else that is not a plain file or folder, and as
+    // FolderHandle::createFile.
     File createFile(const std::vector<std::string>& parts);
 
 private:
-    struct Folder {
-        bool exists = false;
+    struct Listing {
         std::unordered_set<std::string> names;
         std::unordered_map<std::string, std::string> byLowerCase;  // to the first in name order
         void add(const std::string& name);
     };
 
-    Folder& folder(const std::filesystem::path& dir);
-    std::string match(const std::filesystem::path& dir, const std::string& name);
-    void createFolder(const std::filesystem::path& dir);
+    Listing& listing(const std::string& key, const FolderHandle& dir);
+    std::string match(const std::string& key, const FolderHandle& dir, const std::string& name);
+    const FolderHandle& root(bool createIt);
 
     std::string m_targetDir;
-    std::filesystem::path m_root;
-    bool m_resolved = false;
-    std::unordered_map<std::string, Folder> m_folders;  // by host path
+    FolderHandle m_root;
+    std::unordered_map<std::string, Listing> m_listings;  // by the folder's stored path below the target
+    // The folder of the previous entry: entries of one folder usually come together.
+    std::optional<std::string> m_lastKey;
+    FolderHandle m_last;
 };
 
 }  // namespace brikx

@@ -21,14 +21,6 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 [[noreturn]] void invalidPath() { throw EInOutError(ioerr::kInvalidFilename); }
 
 std::vector<std::string> splitComponents(std::string_view text)
@@ -117,17 +109,29 @@ std::string matchComponent(const fs::path& dir, const std::string& name)
 
 bool isDeviceName(const std::string& name)
 {
-    static const std::array<const char*, 4> fixed = {"CON", "PRN", "AUX", "NUL"};
+    static const std::array<const char*, 6> fixed = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     std::string stem = name.substr(0, name.find('.'));
     stem = stem.substr(0, stem.find_last_not_of(' ') + 1);
     for (const char* device : fixed)
         if (equalsNoCase(stem, device))
             return true;
-    return stem.size() == 4 && (equalsNoCase(stem.substr(0, 3), "COM") || equalsNoCase(stem.substr(0, 3), "LPT"))
-        && stem[3] >= '1' && stem[3] <= '9';
+    if (stem.size() < 4 || !(equalsNoCase(stem.substr(0, 3), "COM") || equalsNoCase(stem.substr(0, 3), "LPT")))
+        return false;
+    // The ports run from 0 to 9, and the superscript digits one to three (in UTF-8) count too.
+    const std::string number = stem.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\u00B9"
+        || number == "\u00B2" || number == "\u00B3";
 }
 
 }  // namespace
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
 
 bool isValidName(const std::string& name)
 {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace brikx::winpath {
 
@@ -22,6 +23,10 @@ std::filesystem::path toHost(const std::string& path);
 // with backslashes ("C:\Brikx"; a drive's root keeps its backslash: "C:\"). Every host path
 // has one, since Z: is the host's root.
 std::string fromHost(const std::filesystem::path& host);
+
+// Whether two names are the same name to Windows: equal but for the letter case of ASCII
+// letters, the way components are matched.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Whether NAME could be a file or folder name on Windows (one component, no separators).
 bool isValidName(const std::string& name);

@@ -81,6 +81,22 @@ TEST_F(WinPathTest, NamesWindowsCannotHoldAreInvalidFilename)
     }
 }
 
+TEST(WinPathNames, DeviceNamesAreReservedWhateverTheirExtensionOrCase)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"CON", false},       {"aux.txt", false},   {"Nul .log", false},  {"COM0", false},
+        {"com9.mid", false},  {"LPT0", false},      {"COM\u00B9", false}, {"com\u00B2.txt", false},
+        {"LPT\u00B3", false}, {"CONIN$", false},    {"conout$.log", false},
+        {"COM10", true},      {"COM\u2074", true}, {"LPTX", true},       {"CONIN", true},
+        {"CONOUT$x", true},   {"console", true},    {"NULL", true},       {"COM", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(winpath::isValidName(c.name), c.valid) << c.name;
+}
+
 TEST_F(WinPathTest, HostPathsGetTheirLongestDriveForm)
 {
     EXPECT_EQ(winpath::fromHost(m_prefix.hostC("")), "C:\\");

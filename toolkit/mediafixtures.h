@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace brikx::test {
@@ -95,6 +99,16 @@ inline std::vector<std::int16_t> ramp(int count)
     for (int i = 0; i < count; ++i)
         frames[i] = std::int16_t(1000 + i % 20000);
     return frames;
+}
+
+// The samples the disk driver wrote: 16-bit, interleaved stereo, at kRate.
+inline std::vector<std::int16_t> readCapture(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
 }
 
 }  // namespace brikx::test

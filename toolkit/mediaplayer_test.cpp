@@ -50,15 +50,6 @@ bool runUntil(MediaPlayer& player, const std::function<bool()>& done, int ms)
     return done();
 }
 
-std::vector<std::int16_t> readCapture(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(raw.size() / 2);
-    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    return samples;
-}
-
 class MediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override

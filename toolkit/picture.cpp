@@ -22,7 +22,7 @@ QPixmap loadPicture(const std::string& path)
     }
     QImage image;
     if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
-        throw fail();
+        throw Exception("Bitmap image is not valid");
     return QPixmap::fromImage(image);
 }
 

@@ -1,35 +1,15 @@
 #include "game/engine/piecepictures.h"
 
-#include "common/names.h"
 #include "game/engine/pieces.h"
+#include "game/shell/blocksets.h"
 #include "platform/exception.h"
-#include "platform/files.h"
-
-#include <QByteArray>
+#include "toolkit/picture.h"
 
 namespace brikx::engine {
 
 std::string blockPicturePath(const QString& installPath, const QString& setIndex, char letter, int rotation)
 {
-    return installPath.toStdString() + names::kBlocsDir + setIndex.toStdString() + letter
-        + char('0' + rotation) + ".bmp";
-}
-
-QImage loadBitmap(const std::string& path)
-{
-    QByteArray bytes;
-    try {
-        File file = File::openRead(path);
-        bytes.resize(qsizetype(file.size()));
-        file.readExact(bytes.data(), std::size_t(bytes.size()));
-    } catch (const Exception&) {
-        // The platform's code says why; the picture's own message names the file instead.
-        throw Exception("Cannot open file " + path);
-    }
-    QImage image;
-    if (!image.loadFromData(bytes, "BMP") || image.isNull())
-        throw Exception("Bitmap image is not valid");
-    return image;
+    return blocksets::imagePath(installPath.toStdString(), setIndex.toStdString(), letter, rotation);
 }
 
 const PiecePictures::Entry& PiecePictures::entry(const std::string& path)
@@ -39,7 +19,7 @@ const PiecePictures::Entry& PiecePictures::entry(const std::string& path)
         return found->second;
     Entry e;
     try {
-        e.image = loadBitmap(path);
+        e.image = loadPicture(path);
     } catch (const Exception& error) {
         e.error = QString::fromStdString(error.message());
     }
@@ -53,7 +33,7 @@ void PiecePictures::preload(const QString& installPath, const QString& setIndex)
             entry(blockPicturePath(installPath, setIndex, letterFromIndex(i), rotation));
 }
 
-QImage PiecePictures::picture(const QString& installPath, const QString& setIndex, char letter, int rotation,
+QPixmap PiecePictures::picture(const QString& installPath, const QString& setIndex, char letter, int rotation,
                               QString* error)
 {
     const Entry& e = entry(blockPicturePath(installPath, setIndex, letter, rotation));

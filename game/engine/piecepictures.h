@@ -4,7 +4,7 @@
 // a picture asked for later than that (a turn of a piece whose set was not loaded) is read then.
 #pragma once
 
-#include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include <map>
@@ -15,11 +15,6 @@ namespace brikx::engine {
 // The file name of a block picture.
 std::string blockPicturePath(const QString& installPath, const QString& setIndex, char letter, int rotation);
 
-// Reads a bitmap file. Throws brikx::Exception "Cannot open file <path>" when the file cannot
-// be opened or read, "Bitmap image is not valid" when it holds no bitmap. Never returns a null
-// image.
-QImage loadBitmap(const std::string& path);
-
 class PiecePictures {
 public:
     // Reads the 28 pictures of one block set that are not held yet. A file that fails is
@@ -29,13 +24,13 @@ public:
     void clear() { m_pictures.clear(); }
 
     // The picture of a letter and rotation. A picture not read yet is read now. When the file
-    // failed, returns a null image and sets ERROR to the load's message; never throws.
-    QImage picture(const QString& installPath, const QString& setIndex, char letter, int rotation,
+    // failed, returns a null picture and sets ERROR to the load's message; never throws.
+    QPixmap picture(const QString& installPath, const QString& setIndex, char letter, int rotation,
                    QString* error = nullptr);
 
 private:
     struct Entry {
-        QImage image;
+        QPixmap image;
         QString error;
     };
     const Entry& entry(const std::string& path);

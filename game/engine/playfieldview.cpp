@@ -36,11 +36,11 @@ void PlayfieldView::clear()
     update();
 }
 
-void PlayfieldView::setPiecePicture(const QImage& picture)
+void PlayfieldView::setPiecePicture(const QPixmap& picture)
 {
     if (m_pieceShown)
         update(pieceRect());
-    m_piece = QPixmap::fromImage(picture);
+    m_piece = picture;
     m_pieceShown = true;
     update(pieceRect());
 }

@@ -35,7 +35,7 @@ public:
 
     // A new picture for the falling piece, shown at once where the piece was last placed. A
     // null image shows no piece.
-    void setPiecePicture(const QImage& picture);
+    void setPiecePicture(const QPixmap& picture);
     // Puts the piece's picture with its top-left corner on cell (x, y) and shows it.
     void placePiece(int x, int y);
 

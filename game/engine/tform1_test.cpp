@@ -1,0 +1,188 @@
+#include "game/engine/playfieldview.h"
+#include "game/engine/window_testsupport.h"
+#include "toolkit/testsupport.h"
+#include "toolkit/rotatelabel.h"
+#include "toolkit/timer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace brikx;
+using namespace brikx::engine;
+using brikx::test::cellPixel;
+using brikx::test::fillRow;
+using brikx::test::snapshot;
+
+namespace {
+
+const QColor kSquareTopLeft(18, 3, 74);
+const QColor kWhite(255, 255, 255);
+
+class MatchTest : public brikx::test::WindowTest {
+protected:
+    Player& player(PlayerId who) { return m_window->game().player(who); }
+    // A bar standing in column 1 at rows y to y + 3, landing at the next step.
+    void barAtBottom(PlayerId who, int y)
+    {
+        PieceState& piece = player(who).piece;
+        piece.SetShape('d', 1);
+        piece.rotation = 1;
+        piece.x = 1;
+        piece.y = y;
+    }
+};
+
+}  // namespace
+
+TEST_F(MatchTest, HandicapDialogValidatesOnOkAndEnter)
+{
+    struct Case {
+        const char* level;
+        const char* lines;
+        const char* levelAfter;
+        const char* linesAfter;
+    };
+    const Case cases[] = {
+        {"14", "19", "14", "19"}, {"15", "20", "1", "0"}, {"1a", "5", "1", "5"},  {"", "", "1", "0"},
+        {"0", "-1", "1", "0"},    {"3", " 4", "3", "0"},  {"99999999999999999999", "7", "1", "7"},
+    };
+    for (const Case& c : cases) {
+        for (bool enter : {false, true}) {
+            m_window->Handicap1Click();
+            ASSERT_TRUE(m_dialog->isVisible());
+            ASSERT_FALSE(m_window->isVisible());
+            m_dialog->Edit1->setText(c.level);
+            m_dialog->Edit2->setText(c.lines);
+            if (enter)
+                QTest::keyClick(m_dialog->Edit2, Qt::Key_Return);
+            else
+                m_dialog->Button1Click();
+            EXPECT_EQ(m_dialog->Edit1->text(), c.levelAfter) << c.level << (enter ? " Enter" : " OK");
+            EXPECT_EQ(m_dialog->Edit2->text(), c.linesAfter) << c.lines << (enter ? " Enter" : " OK");
+            EXPECT_FALSE(m_dialog->isVisible());
+            EXPECT_TRUE(m_window->isVisible()) << "back to the game window";
+            EXPECT_TRUE(m_window->Handicap1->isChecked());
+            EXPECT_FALSE(m_window->Normal1->isChecked());
+        }
+    }
+    m_window->Normal1Click();
+    EXPECT_TRUE(m_window->Normal1->isChecked());
+    EXPECT_FALSE(m_window->Handicap1->isChecked());
+}
+
+TEST_F(MatchTest, HandicapDialogLooksAsDesignedAndRefusesItsCloseBox)
+{
+    m_window->Handicap1Click();
+    EXPECT_EQ(m_dialog->windowTitle(), "Handicap!");
+    EXPECT_EQ(m_dialog->size(), QSize(194, 94));
+    EXPECT_EQ(m_dialog->Edit1->geometry(), QRect(159, 7, 25, 21));
+    EXPECT_EQ(m_dialog->Edit2->geometry(), QRect(159, 30, 25, 21));
+    brikx::test::pressCloseBox(*m_dialog);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(brikx::test::saveScreenshot(m_dialog->grab().toImage(), "handicap_dialog"));
+}
+
+TEST_F(MatchTest, HandicapStartAtLevel14With19RubbleRows)
+{
+    m_window->Handicap1Click();
+    m_dialog->Edit1->setText("14");
+    m_dialog->Edit2->setText("19");
+    m_dialog->Button1Click();
+    m_window->N2Players1Click();
+    EXPECT_EQ(m_window->level1->text(), "14");
+    EXPECT_EQ(m_window->level2->text(), "14");
+    EXPECT_EQ(m_window->Timer1->interval(), 90);
+    const QImage shot = snapshot(*m_window);
+    for (PlayerId who : {PlayerId::One, PlayerId::Two}) {
+        const Playfield& field = player(who).playfield;
+        for (int x = 1; x <= 10; ++x) {
+            EXPECT_FALSE(field.occupied(x, 1)) << "row 1 stays empty";
+            // Away from the piece's picture (columns 5 to 8), the well shows the rubble as it is.
+            if (x >= 5 && x <= 8)
+                continue;
+            for (int y = 4; y <= 20; ++y)
+                EXPECT_EQ(shot.pixelColor(cellPixel(who, x, y)) == kSquareTopLeft, field.occupied(x, y))
+                    << int(who) << " " << x << "," << y;
+        }
+        for (int y = 2; y <= 20; ++y) {
+            int holes = 0;
+            for (int x = 1; x <= 10; ++x)
+                holes += !field.occupied(x, y);
+            EXPECT_GE(holes, 1) << "row " << y;
+        }
+    }
+}
+
+TEST_F(MatchTest, ScriptedMatchSendsRubbleAtTheReceiversLandingAndEndsWithAWin)
+{
+    showWindow();
+    m_window->N2Players1Click();
+    EXPECT_EQ(m_window->Label2->pos(), QPoint(460, 365));
+    Player& p1 = player(PlayerId::One);
+    Player& p2 = player(PlayerId::Two);
+
+    // Player 1 clears four rows; player 2's piece is still falling.
+    for (int y = 17; y <= 20; ++y)
+        fillRow(p1.playfield, y, 1);
+    barAtBottom(PlayerId::One, 17);
+    p2.piece.SetShape('c', 1);
+    p2.piece.x = 5;
+    p2.piece.y = 5;
+    m_window->Timer1Timer();
+    EXPECT_EQ(m_window->Lines1->text(), "4");
+    EXPECT_EQ(m_window->game().RubbleBalance(), 4);
+    for (int x = 1; x <= 10; ++x)
+        EXPECT_FALSE(p2.playfield.occupied(x, 20)) << "nothing yet at the opponent's";
+
+    // Player 2 lands: four rubble rows come in under it, each with one hole.
+    p2.piece.y = 19;
+    m_window->Timer1Timer();
+    EXPECT_EQ(m_window->game().RubbleBalance(), 0);
+    for (int y = 17; y <= 20; ++y) {
+        int holes = 0;
+        for (int x = 1; x <= 10; ++x)
+            holes += !p2.playfield.occupied(x, y);
+        EXPECT_EQ(holes, 1) << "rubble row " << y;
+    }
+    EXPECT_TRUE(p2.playfield.occupied(5, 15)) << "the landed square was pushed up with the rest";
+    m_window->Timer2Timer();
+    QImage shot = snapshot(*m_window);
+    for (int y = 17; y <= 20; ++y)
+        for (int x = 1; x <= 10; ++x)
+            EXPECT_EQ(shot.pixelColor(cellPixel(PlayerId::Two, x, y)) == kSquareTopLeft, p2.playfield.occupied(x, y))
+                << x << "," << y;
+    EXPECT_TRUE(brikx::test::saveScreenshot(shot, "game_window_match"));
+
+    // Player 2's stack reaches the top: player 1 wins.
+    p2.playfield.setCell(5, 1, true);
+    m_window->Timer1Timer();
+    EXPECT_EQ(m_window->Label1->text(), "     YOU WIN!");
+    EXPECT_EQ(m_window->Label1->pos(), QPoint(102, 200));
+    EXPECT_EQ(m_window->Label2->text(), "   GAME OVER!");
+    EXPECT_EQ(m_window->Label2->pos(), QPoint(429, 200));
+    EXPECT_FALSE(m_window->Timer1->enabled());
+    EXPECT_TRUE(m_window->N2Players1->isEnabled());
+    shot = snapshot(*m_window);
+    EXPECT_TRUE(brikx::test::saveScreenshot(shot, "game_window_match_won"));
+
+    // A one-player start afterwards leaves player 2's side and its message as they were.
+    m_window->Start1Click();
+    EXPECT_EQ(m_window->Label2->text(), "   GAME OVER!");
+    EXPECT_TRUE(p2.playfield.occupied(5, 1));
+    m_window->Pause1Click();
+    EXPECT_TRUE(brikx::test::saveScreenshot(snapshot(*m_window), "game_window_paused"));
+}
+
+TEST_F(MatchTest, BothStacksFullShowPlayerOneAsTheWinner)
+{
+    showWindow();
+    m_window->N2Players1Click();
+    player(PlayerId::One).playfield.setCell(4, 1, true);
+    player(PlayerId::Two).playfield.setCell(6, 1, true);
+    m_window->Timer1Timer();
+    EXPECT_EQ(m_window->Label1->text(), "     YOU WIN!");
+    EXPECT_EQ(m_window->Label2->text(), "   GAME OVER!");
+}

@@ -1,7 +1,7 @@
 #include "game/engine/tform5.h"
 
 #include "common/names.h"
-#include "game/engine/gamepictures.h"
+#include "assets/artwork.h"
 #include "game/engine/playfieldview.h"
 #include "game/engine/tform1.h"
 #include "game/engine/tjoycontrol.h"
@@ -154,9 +154,9 @@ void TForm5::makeControls()
     Image1 = new QLabel(area);
     Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
     Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(gameBackground()));
+    Image1->setPixmap(QPixmap::fromImage(artwork::image(artwork::kGameBackground)));
 
-    m_square = gameSquare();
+    m_square = artwork::image(artwork::kGameSquare);
     for (int i = 0; i < 2; ++i) {
         m_wells[i] = new PlayfieldView(area);
         m_wells[i]->move(kWellOrigin[i]);
@@ -499,11 +499,11 @@ void TForm5::writeCounters(bool bothPlayers)
 
 // ---- pictures and the refresh ----
 
-QImage TForm5::picture(PlayerId who, char letter, int rotation)
+QPixmap TForm5::picture(PlayerId who, char letter, int rotation)
 {
     const QString setIndex = who == PlayerId::One ? Edit1->text() : Edit2->text();
     QString error;
-    QImage image = m_pictures.picture(m_installPath, setIndex, letter, rotation, &error);
+    QPixmap image = m_pictures.picture(m_installPath, setIndex, letter, rotation, &error);
     if (!error.isEmpty()) {
         // Reported once a game; the piece is then drawn as nothing and the game goes on.
         const QString path = QString::fromStdString(blockPicturePath(m_installPath, setIndex, letter, rotation));
@@ -534,8 +534,7 @@ void TForm5::showPiecePicture(PlayerId who)
 
 void TForm5::showPreview(PlayerId who)
 {
-    const QImage image = picture(who, m_game.player(who).piece.nextLetter, 1);
-    (who == PlayerId::One ? Image3 : Image5)->setPixmap(QPixmap::fromImage(image));
+    (who == PlayerId::One ? Image3 : Image5)->setPixmap(picture(who, m_game.player(who).piece.nextLetter, 1));
 }
 
 void TForm5::ClearPlayfield(PlayerId who)

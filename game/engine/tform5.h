@@ -11,6 +11,7 @@
 #include "toolkit/form.h"
 
 #include <QImage>
+#include <QPixmap>
 
 #include <array>
 #include <exception>
@@ -131,7 +132,7 @@ private:
     void showNewPiece(PlayerId who);
     void showPiecePicture(PlayerId who);
     void showPreview(PlayerId who);
-    QImage picture(PlayerId who, char letter, int rotation);
+    QPixmap picture(PlayerId who, char letter, int rotation);
     void RefreshWell(PlayerId who);
     void ClearPlayfield(PlayerId who);
     void showMessage(RotateLabel* label, const char* text, PlayerId over);

@@ -1,13 +1,13 @@
 // Brikxgame: the five windows, created once in their order, and the message loop. The program
 // ends only through Quit on the main menu.
+#include "common/names.h"
+#include "game/engine/tform1.h"
+#include "game/engine/tform5.h"
 #include "game/shell/credits.h"
 #include "game/shell/gameshell.h"
 #include "game/shell/mainmenu.h"
 #include "game/shell/options.h"
-#include "game/shell/standingame.h"
 #include "toolkit/application.h"
-
-#include "common/names.h"
 
 int main(int argc, char** argv)
 {
@@ -18,11 +18,13 @@ int main(int argc, char** argv)
     auto* MAIN = app.createForm<brikx::TMAIN>();
     auto* Form3 = app.createForm<brikx::TForm3>();
     auto* Form4 = app.createForm<brikx::TForm4>();
-    auto* Form5 = app.createForm<brikx::StandInGameWindow>();
-    // The handicap dialog (Form1) comes with the real game window.
-
+    // What the game window asks of the others; it needs only the windows made before it.
     brikx::ShellServices shell(MAIN, Form4);
-    Form5->setShell(&shell);
+    auto* Form5 = app.createForm<brikx::engine::TForm5>(shell);
+    auto* Form1 = app.createForm<brikx::engine::TForm1>();
+
+    Form5->setHandicapDialog(Form1);
+    Form1->setGameWindow(Form5);
     MAIN->connectWindows(Form3, Form4, Form5);
     Form3->connectWindows(MAIN, Form4);
     Form4->connectWindows(MAIN, Form5);

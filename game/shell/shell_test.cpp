@@ -6,7 +6,8 @@
 #include "game/shell/mainmenu.h"
 #include "game/shell/options.h"
 #include "game/shell/settings_testsupport.h"
-#include "game/shell/standingame.h"
+#include "game/engine/tform1.h"
+#include "game/engine/tform5.h"
 
 #include "game/shell/creditstext.h"
 #include "platform/prefix.h"
@@ -98,17 +99,20 @@ struct Program {
     TMAIN* MAIN;
     TForm3* Form3;
     TForm4* Form4;
-    StandInGameWindow* Form5;
     std::unique_ptr<ShellServices> shell;
+    engine::TForm5* Form5;
+    engine::TForm1* Form1;
 
     explicit Program(Application& app)
     {
         MAIN = app.createForm<TMAIN>();
         Form3 = app.createForm<TForm3>();
         Form4 = app.createForm<TForm4>();
-        Form5 = app.createForm<StandInGameWindow>();
         shell = std::make_unique<ShellServices>(MAIN, Form4);
-        Form5->setShell(shell.get());
+        Form5 = app.createForm<engine::TForm5>(*shell);
+        Form1 = app.createForm<engine::TForm1>();
+        Form5->setHandicapDialog(Form1);
+        Form1->setGameWindow(Form5);
         MAIN->connectWindows(Form3, Form4, Form5);
         Form3->connectWindows(MAIN, Form4);
         Form4->connectWindows(MAIN, Form5);

@@ -96,3 +96,50 @@ TEST_F(BrikxStartTest, ReportsALinkOrProgramThatIsNotThere)
     EXPECT_NE(missingProgram.errors.find("cannot start C:\\Games\\Brikx\\Brikxgame.exe (system error 2)"), std::string::npos)
         << missingProgram.errors;
 }
+
+TEST_F(BrikxStartTest, ARelativeTargetStartsFromTheLinksFolderThroughEitherPathForm)
+{
+    const fs::path report = m_prefix.root() / "report.txt";
+    const fs::path script = m_prefix.hostC("Links/rec.sh");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' ran \"$@\" > " << report.string() << ".tmp && mv " << report.string()
+                          << ".tmp " << report.string() << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ShellLink link;
+    link.setPath(".\\rec.sh");
+    link.save("C:\\Links\\rel.lnk");
+
+    for (const std::string& path : {std::string("C:\\Links\\rel.lnk"), m_prefix.hostC("Links/rel.lnk").string()}) {
+        SCOPED_TRACE(path);
+        fs::remove(report);
+        const Outcome run = brikxstart(path);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(waitForFile(report));
+    }
+}
+
+TEST_F(BrikxStartTest, ATargetHoldingAQuoteIsRefusedAndNothingStarts)
+{
+    const fs::path report = m_prefix.root() / "report.txt";
+    const fs::path script = m_prefix.hostC("Links/rec.sh");
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" > " << report.string() << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ShellLink link;
+    link.setPath("C:\\Links\\rec.sh\" injected \"arg");
+    link.save("C:\\Links\\quoted.lnk");
+
+    const Outcome run = brikxstart("C:\\Links\\quoted.lnk");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("(system error 123)"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(report));
+}
+
+TEST_F(BrikxStartTest, AMissingWorkingFolderIsNamed)
+{
+    ShellLink link;
+    link.setPath("Z:\\bin\\true");
+    link.setWorkingDirectory("C:\\Games\\Gone\\");
+    link.save("C:\\Links\\gone.lnk");
+    const Outcome run = brikxstart("C:\\Links\\gone.lnk");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("the working folder C:\\Games\\Gone\\ does not exist"), std::string::npos) << run.errors;
+}

@@ -2,6 +2,7 @@
 // link is opened: in the link's working directory, with the link's show command, and without
 // waiting for it. LINK is a Windows path, or a host path starting with "/".
 #include "platform/exception.h"
+#include "platform/files.h"
 #include "platform/prefix.h"
 #include "platform/process.h"
 #include "platform/shelllink.h"
@@ -24,12 +25,16 @@ int main(int argc, char** argv)
         const ShellLink link = ShellLink::load(linkPath);
         if (link.path().empty())
             throw Exception("The link names no program");
-        if (!link.workingDirectory().empty())
-            winpath::setCurrentDirectory(link.workingDirectory());
-        std::string commandLine = "\"" + link.path() + "\"";
-        if (!link.arguments().empty())
-            commandLine += " " + link.arguments();
-        const int error = process::start(commandLine, link.showCommand(), false);
+        if (!link.workingDirectory().empty()) {
+            if (!directoryExists(link.workingDirectory()))
+                throw Exception("the working folder " + link.workingDirectory() + " does not exist");
+            try {
+                winpath::setCurrentDirectory(link.workingDirectory());
+            } catch (const EInOutError& e) {
+                throw Exception("cannot enter the working folder " + link.workingDirectory() + ": " + e.message());
+            }
+        }
+        const int error = process::startProgram(link.path(), link.arguments(), link.showCommand(), false);
         if (error != 0) {
             std::fprintf(stderr, "brikxstart: %s: cannot start %s (system error %d)\n", linkPath.c_str(),
                          link.path().c_str(), error);

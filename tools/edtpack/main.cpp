@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,15 @@ int main(int argc, char** argv)
         } else if (verb == "extract" && argc == 4) {
             const fs::path target = fs::absolute(argv[3]);
             fs::create_directories(target);
-            brikx::extractPackageFile(fs::absolute(archive).string(), target.string());
+            std::string entry;
+            try {
+                brikx::extractPackageFile(fs::absolute(archive).string(), target.string(), &entry);
+            } catch (const std::exception& e) {
+                if (entry.empty())
+                    throw;
+                std::cerr << "edtpack: " << archive.string() << ": entry '" << entry << "': " << e.what() << ".\n";
+                return 1;
+            }
         } else {
             return usage();
         }

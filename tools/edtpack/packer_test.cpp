@@ -140,3 +140,20 @@ TEST_F(PackerTest, ToolReportsADamagedArchiveAfterListingWhatIsGood)
     EXPECT_EQ(output, "ok.txt\t2\ncut\t16\nedtpack: " + path("Brikx.edt").string() + ": Read beyond end of file.\n");
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
+
+TEST_F(PackerTest, ToolNamesTheEntryAnExtractionStoppedAt)
+{
+    const std::string archive = std::string("ok.txt\0\2\0\0\0hi", 13) + std::string("..\\evil.txt\0\1\0\0\0x", 17);
+    std::ofstream(path("Brikx.edt"), std::ios::binary) << archive;
+    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/edtpack extract " + path("Brikx.edt").string()
+        + " " + path("out").string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[256];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+        output.append(chunk, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(output, "edtpack: " + path("Brikx.edt").string() + ": entry '..\\evil.txt': Invalid filename.\n");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}

@@ -1,0 +1,139 @@
+#include "platform/folderhandle.h"
+
+#include "platform/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace brikx;
+
+namespace {
+
+std::string contentsOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A folder "inside" that a handle is opened on, and beside it "outside" with a file that no
+// operation through the handle may touch.
+class FolderHandleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "brikx-folderhandle-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(inside() / "Midi");
+        fs::create_directories(outside() / "sub");
+        write(outside() / "victim.txt", "precious");
+        write(inside() / "Midi" / "orvel1.mid", "MThd");
+        write(inside() / "Brikxgame.exe", "MZ");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    static void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    fs::path inside() const { return m_root / "inside"; }
+    fs::path outside() const { return m_root / "outside"; }
+
+    // Runs OPERATION on a handle of "inside": the error code, or 0.
+    int run(const std::function<void(const FolderHandle&)>& operation)
+    {
+        const FolderHandle dir = FolderHandle::open(inside().string());
+        try {
+            operation(dir);
+        } catch (const EInOutError& e) {
+            return e.errorCode();
+        }
+        return 0;
+    }
+
+    fs::path m_root;
+};
+
+}  // namespace
+
+TEST_F(FolderHandleTest, DeletesAndRemovesBelowMatchingNamesWithoutCase)
+{
+    EXPECT_EQ(run([](const FolderHandle& d) { d.deleteFileBelow("midi\\ORVEL1.MID"); }), 0);
+    EXPECT_FALSE(fs::exists(inside() / "Midi" / "orvel1.mid"));
+    EXPECT_EQ(run([](const FolderHandle& d) { d.removeFolderBelow("MIDI"); }), 0);
+    EXPECT_FALSE(fs::exists(inside() / "Midi"));
+    EXPECT_EQ(run([](const FolderHandle& d) { d.deleteFileBelow("brikxgame.exe"); }), 0);
+    EXPECT_TRUE(fs::is_empty(inside()));
+}
+
+TEST_F(FolderHandleTest, NeverReachesOutsideThroughLinksOrPaths)
+{
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::function<void(const FolderHandle&)> operation;
+        int code;
+    } cases[] = {
+        {"a folder link on the way", [&] { fs::create_directory_symlink(outside(), inside() / "Waves"); },
+         [](const FolderHandle& d) { d.deleteFileBelow("waves\\victim.txt"); }, 5},
+        {"removing a folder link", [&] { fs::create_directory_symlink(outside() / "sub", inside() / "Blocs"); },
+         [](const FolderHandle& d) { d.removeFolderBelow("Blocs"); }, 5},
+        {"a parent step", [] {}, [](const FolderHandle& d) { d.deleteFileBelow("..\\outside\\victim.txt"); }, 3},
+        {"a parent step inside", [] {}, [](const FolderHandle& d) { d.deleteFileBelow("Midi\\..\\..\\outside\\victim.txt"); }, 3},
+        {"an absolute path", [] {}, [](const FolderHandle& d) { d.deleteFileBelow("/etc/passwd"); }, 3},
+        {"a drive", [] {}, [](const FolderHandle& d) { d.deleteFileBelow("C:\\victim.txt"); }, 3},
+        {"a separator inside a name", [] {}, [](const FolderHandle& d) { d.deleteFile("../outside/victim.txt"); }, 3},
+        {"reading through a file link", [&] { fs::create_symlink(outside() / "victim.txt", inside() / "Brikx.log"); },
+         [](const FolderHandle& d) { d.openRead("Brikx.log"); }, 5},
+        {"reading a FIFO", [&] { ASSERT_EQ(mkfifo((inside() / "Brikx.log").c_str(), 0666), 0); },
+         [](const FolderHandle& d) { d.openRead("Brikx.log"); }, 5},
+        {"writing through a dangling link", [&] { fs::create_symlink(outside() / "made.txt", inside() / "new.txt"); },
+         [](const FolderHandle& d) { d.createFile("new.txt"); }, 5},
+        {"a folder in a file's place", [] {}, [](const FolderHandle& d) { d.deleteFile("Midi"); }, 5},
+        {"a folder that is not empty", [] {}, [](const FolderHandle& d) { d.removeFolder("Midi"); }, 145},
+        {"a missing file", [] {}, [](const FolderHandle& d) { d.deleteFile("gone.txt"); }, 2},
+        {"a missing folder on the way", [] {}, [](const FolderHandle& d) { d.deleteFileBelow("gone\\x.txt"); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        EXPECT_EQ(run(c.operation), c.code);
+        EXPECT_EQ(contentsOf(outside() / "victim.txt"), "precious");
+        EXPECT_TRUE(fs::is_directory(outside() / "sub"));
+        for (const char* planted : {"Waves", "Blocs", "Brikx.log", "new.txt"})
+            fs::remove(inside() / planted);
+    }
+    EXPECT_FALSE(fs::exists(outside() / "made.txt"));
+}
+
+TEST_F(FolderHandleTest, ALinkIsDeletedItselfAndAHardLinkIsReplacedNotWrittenThrough)
+{
+    fs::create_symlink(outside() / "victim.txt", inside() / "Purger.exe");
+    EXPECT_EQ(run([](const FolderHandle& d) { d.deleteFileBelow("purger.exe"); }), 0);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(inside() / "Purger.exe")));
+    EXPECT_EQ(contentsOf(outside() / "victim.txt"), "precious");
+
+    fs::create_hard_link(outside() / "victim.txt", inside() / "Brikx.hlp");
+    EXPECT_EQ(run([](const FolderHandle& d) {
+                  File file = d.createFile("Brikx.hlp");
+                  file.writeExact("new", 3);
+                  file.close();
+              }),
+              0);
+    EXPECT_EQ(contentsOf(inside() / "Brikx.hlp"), "new");
+    EXPECT_EQ(contentsOf(outside() / "victim.txt"), "precious");
+}
+
+TEST(RelativeParts, KeepsToNamesBelowTheFolder)
+{
+    using Parts = std::vector<std::string>;
+    EXPECT_EQ(relativeParts("Brikxgame.exe"), (Parts{"Brikxgame.exe"}));
+    EXPECT_EQ(relativeParts("blocs\\set1/a1.bmp"), (Parts{"blocs", "set1", "a1.bmp"}));
+    EXPECT_EQ(relativeParts("readme. \\notes.txt.."), (Parts{"readme", "notes.txt"}));
+    for (const char* refused : {"", "..", "a\\..\\b", ".\\a", "\\a", "/a", "a\\", "a\\\\b", "C:a", "a:b", "CON", "a\\com\u00B9.txt"})
+        EXPECT_FALSE(relativeParts(refused)) << refused;
+    EXPECT_FALSE(relativeParts(std::string(kMaxRelativePath + 1, 'a')));
+}

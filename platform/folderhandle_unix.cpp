@@ -1,0 +1,205 @@
+// The host half of folderhandle.h: the openat family on a folder's descriptor, so that no
+// name is ever resolved through a link. Arguments were checked by the front.
+#include "platform/folderhandle.h"
+
+#include "platform/exception.h"
+#include "platform/ioerror.h"
+#include "platform/winpath.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace brikx {
+
+namespace {
+
+bool endsWithExe(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return tail == ".exe";
+}
+
+[[noreturn]] void fail(int code) { throw EInOutError(code); }
+[[noreturn]] void failErrno() { throw EInOutError(ioErrorFromErrno(errno)); }
+
+// One component inside the folder: anything else would let the system walk a path, links
+// and all.
+void requireName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
+        || name.find('\0') != std::string::npos)
+        fail(ioerr::kInvalidFilename);
+}
+
+// lstat of NAME inside the folder FD; false when nothing holds the name.
+bool statAt(int fd, const std::string& name, struct stat& st)
+{
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (errno != ENOENT)
+        failErrno();
+    return false;
+}
+
+}  // namespace
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        FolderHandle old(std::move(*this));
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FolderHandle FolderHandle::open(const std::string& path)
+{
+    const int fd = ::open(winpath::toHost(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail(errno == EMFILE || errno == ENFILE ? ioerr::kTooManyOpenFiles : ioerr::kInvalidFilename);
+    return FolderHandle(fd);
+}
+
+EntryKind FolderHandle::kind(const std::string& name) const
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return EntryKind::None;
+    struct stat st {};
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::None;
+    return S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+FolderHandle FolderHandle::duplicate() const
+{
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failErrno();
+    return FolderHandle(fd);
+}
+
+std::vector<std::string> FolderHandle::names() const
+{
+    // A descriptor of its own: a listing must not move another listing's position.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failErrno();
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        fail(ioErrorFromErrno(err));
+    }
+    std::vector<std::string> result;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            result.push_back(name);
+    }
+    ::closedir(dir);
+    return result;
+}
+
+FolderHandle FolderHandle::openFolder(const std::string& name) const
+{
+    requireName(name);
+    const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return FolderHandle(fd);
+    const int err = errno;
+    if (err == EMFILE || err == ENFILE)
+        fail(ioerr::kTooManyOpenFiles);
+    struct stat st {};
+    if (!statAt(m_fd, name, st) || S_ISREG(st.st_mode))
+        fail(ioerr::kInvalidFilename);  // no folder there: the path is not found
+    if (S_ISDIR(st.st_mode))
+        fail(ioErrorFromErrno(err));
+    fail(ioerr::kAccessDenied);
+}
+
+bool FolderHandle::tryCreateFolder(const std::string& name) const
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+    return ::mkdirat(m_fd, name.c_str(), 0777) == 0;
+}
+
+File FolderHandle::createFile(const std::string& name) const
+{
+    requireName(name);
+    struct stat st {};
+    if (statAt(m_fd, name, st)) {
+        if (!S_ISREG(st.st_mode))
+            fail(ioerr::kAccessDenied);
+        // Replacing keeps the old file's refusal: a read-only file is not written over.
+        if (::faccessat(m_fd, name.c_str(), W_OK, 0) != 0)
+            failErrno();
+        if (::unlinkat(m_fd, name.c_str(), 0) != 0 && errno != ENOENT)
+            failErrno();
+    }
+    const int fd = ::openat(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            endsWithExe(name) ? 0777 : 0666);
+    if (fd < 0)
+        failErrno();  // something took the name meanwhile: "already exists"
+    return File(fd, name);
+}
+
+File FolderHandle::openRead(const std::string& name) const
+{
+    requireName(name);
+    // Not blocking: a FIFO in the file's place must not stop the reader.
+    const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            fail(ioerr::kAccessDenied);
+        failErrno();
+    }
+    File file(fd, name);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        fail(ioerr::kAccessDenied);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+void FolderHandle::deleteFile(const std::string& name) const
+{
+    requireName(name);
+    struct stat st {};
+    if (!statAt(m_fd, name, st))
+        fail(ioerr::kFileNotFound);
+    if (S_ISDIR(st.st_mode))
+        fail(ioerr::kAccessDenied);
+    if (::unlinkat(m_fd, name.c_str(), 0) != 0)
+        failErrno();
+}
+
+void FolderHandle::removeFolder(const std::string& name) const
+{
+    requireName(name);
+    struct stat st {};
+    if (!statAt(m_fd, name, st))
+        fail(ioerr::kFileNotFound);
+    if (!S_ISDIR(st.st_mode))
+        fail(ioerr::kAccessDenied);
+    if (::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) != 0)
+        failErrno();
+}
+
+}  // namespace brikx

@@ -1,0 +1,131 @@
+#include "uninstall/steps.h"
+
+#include "common/names.h"
+#include "archive/installlog.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/winpath.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace brikx::uninstall {
+
+namespace {
+
+// The subfolders the package fills, removed once the log has emptied them.
+constexpr const char* kDataFolders[] = {"Waves", "Midi", "Blocs"};
+
+std::string below(const std::string& installDir, const std::string& name)
+{
+    return installDir + "\\" + name;
+}
+
+// A component Windows would read as the parent folder: two or more dots, trailing dots and
+// blanks being dropped from names.
+bool climbs(const std::string& component)
+{
+    return std::count(component.begin(), component.end(), '.') >= 2
+        && component.find_first_not_of(". ") == std::string::npos;
+}
+
+}  // namespace
+
+bool removeProgramLinks(Registry& registry)
+{
+    registry.setRootKey(RootKey::CurrentUser);
+    registry.openKey(names::kShellFoldersKey, false);
+    const bool gameLinkGone = tryDeleteFile(registry.readString(names::kPrograms) + "\\" + names::kGameLink);
+    const std::string uninstallLink = registry.readString(names::kPrograms) + "\\" + names::kUninstallLink;
+    const bool uninstallLinkGone = tryDeleteFile(uninstallLink);
+    // Other programs of the maker may still have links in the group: then it stays.
+    tryRemoveDir(winpath::directoryPart(uninstallLink));
+    registry.closeKey();
+    return gameLinkGone && uninstallLinkGone;
+}
+
+std::string takeInstallDirectory(Registry& registry)
+{
+    registry.setRootKey(RootKey::LocalMachine);
+    registry.openKey(names::kSettingsKey, true);
+    std::string installDir = registry.readString(names::kDrive) + registry.readString(names::kDirectory);
+    registry.closeKey();
+    registry.deleteKey(names::kSettingsKey);
+    if (!installDir.empty())
+        return installDir;
+
+    if (!registry.openKey(names::kUninstallKey, false))
+        return {};
+    const std::string command = registry.readString(names::kUninstallString);
+    registry.closeKey();
+    const std::string suffix = std::string("\\") + names::kUninstallExe;
+    if (command.size() > suffix.size() && command.ends_with(suffix))
+        return command.substr(0, command.size() - suffix.size());
+    return {};
+}
+
+void copyPurger(const std::string& installDir, const std::string& windowsDir)
+{
+    if (installDir.empty())
+        throw EInOutError(ioerr::kFileNotFound);
+    const std::string source = below(installDir, names::kPurgerExe);
+    const std::string target = below(windowsDir, names::kPurgerExe);
+    if (!fileExists(source) && fileExists(target))
+        return;
+    File in = File::openRead(source);
+    File out = File::create(target);
+    std::vector<char> bytes(static_cast<std::size_t>(in.size()));
+    in.readExact(bytes.data(), bytes.size());
+    out.writeExact(bytes.data(), bytes.size());
+    out.close();
+    in.close();
+}
+
+bool staysInside(const std::string& logLine)
+{
+    if (logLine.find(':') != std::string::npos)
+        return false;
+    if (!logLine.empty() && (logLine.front() == '\\' || logLine.front() == '/'))
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = logLine.find_first_of("\\/", start);
+        if (climbs(logLine.substr(start, end - start)))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+bool deleteInstalledFiles(const std::string& installDir, const Progress& progress)
+{
+    const std::string logPath = below(installDir, names::kInstallLog);
+    if (!fileExists(logPath))
+        return false;
+    InstallLogReader log(logPath);
+    std::string line;
+    while (log.readLine(line)) {
+        // The log is outside input: a line may not reach beyond the install directory.
+        if (!staysInside(line))
+            continue;
+        const std::string path = below(installDir, line);
+        tryDeleteFile(path);
+        progress(path);
+    }
+    tryDeleteFile(below(installDir, names::kHelpIndex));
+    log.close();
+    tryDeleteFile(logPath);
+    for (const char* folder : kDataFolders)
+        tryRemoveDir(below(installDir, folder));
+    return true;
+}
+
+void deleteUninstallEntry(Registry& registry)
+{
+    registry.setRootKey(RootKey::LocalMachine);
+    registry.deleteKey(names::kUninstallKey);
+}
+
+}  // namespace brikx::uninstall
