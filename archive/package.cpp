@@ -25,12 +25,19 @@ std::optional<std::vector<std::string>> entryNameParts(std::string_view name)
 }
 
 PackageReader::PackageReader(const std::string& path)
-    : m_file(File::openRead(path)), m_fileSize(m_file.size()), m_buffer(kBufferSize)
+    : m_file(File::openRead(path)), m_fileSize(m_file.size()), m_buffer(kBufferSize), m_data(m_buffer.data())
+{
+}
+
+PackageReader::PackageReader(std::span<const unsigned char> bytes)
+    : m_fileSize(static_cast<std::int64_t>(bytes.size())), m_data(bytes.data()), m_end(bytes.size())
 {
 }
 
 bool PackageReader::fill()
 {
+    if (!m_file.isOpen())
+        return false;  // an archive in memory is in the buffer whole
     m_begin = 0;
     m_end = m_file.read(m_buffer.data(), m_buffer.size());
     return m_end > 0;
@@ -40,7 +47,7 @@ bool PackageReader::readByte(unsigned char& byte)
 {
     if (m_begin == m_end && !fill())
         return false;
-    byte = m_buffer[m_begin++];
+    byte = m_data[m_begin++];
     ++m_consumed;
     return true;
 }
@@ -51,7 +58,7 @@ void PackageReader::readExact(unsigned char* out, std::size_t size)
         if (m_begin == m_end && !fill())
             throw EInOutError(ioerr::kReadBeyondEnd);
         const std::size_t n = std::min(size, m_end - m_begin);
-        std::memcpy(out, m_buffer.data() + m_begin, n);
+        std::memcpy(out, m_data + m_begin, n);
         m_begin += n;
         m_consumed += static_cast<std::int64_t>(n);
         out += n;
@@ -109,13 +116,18 @@ bool PackageReader::sizeFits() const
 
 void PackageReader::copyContent(File& out)
 {
+    copyContent([&out](const unsigned char* data, std::size_t size) { out.writeExact(data, size); });
+}
+
+void PackageReader::copyContent(const std::function<void(const unsigned char*, std::size_t)>& write)
+{
     if (!sizeFits())
         throw EInOutError(ioerr::kReadBeyondEnd);
     while (m_contentLeft > 0) {
         if (m_begin == m_end && !fill())
             throw EInOutError(ioerr::kReadBeyondEnd);  // the archive shrank while being read
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(m_contentLeft, static_cast<std::int64_t>(m_end - m_begin)));
-        out.writeExact(m_buffer.data() + m_begin, n);
+        write(m_data + m_begin, n);
         m_begin += n;
         m_consumed += static_cast<std::int64_t>(n);
         m_contentLeft -= static_cast<std::int64_t>(n);
@@ -124,7 +136,8 @@ void PackageReader::copyContent(File& out)
 
 void PackageReader::close()
 {
-    m_file.close();
+    if (m_file.isOpen())
+        m_file.close();
 }
 
 void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName)

@@ -14,7 +14,9 @@
 #include "platform/folderhandle.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,8 @@ class PackageReader {
 public:
     // Opens the archive (a Windows or host path). Throws EInOutError: 2 when it is missing.
     explicit PackageReader(const std::string& path);
+    // Reads an archive held in memory, which must outlive the reader. Never throws.
+    explicit PackageReader(std::span<const unsigned char> bytes);
 
     // Reads the next entry's name and size field, skipping what is left of the previous
     // entry's content. False at the end of the archive (at once for an empty archive).
@@ -59,6 +63,8 @@ public:
     // Copies the current entry's content to OUT. Throws EInOutError(100), before writing
     // anything, when the size does not fit; write errors are OUT's (101 "Disk full"...).
     void copyContent(File& out);
+    // The same, handing the content to WRITE piece by piece.
+    void copyContent(const std::function<void(const unsigned char* data, std::size_t size)>& write);
 
     // Closes the archive, reporting a failure.
     void close();
@@ -76,6 +82,7 @@ private:
     std::int64_t m_contentLeft = 0;  // unread content of the current entry
     std::int32_t m_size = 0;
     std::vector<unsigned char> m_buffer;
+    const unsigned char* m_data = nullptr;  // the buffer, or the archive held in memory
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
 };

@@ -1,6 +1,9 @@
-// Feeds arbitrary bytes as "Brikx.edt" to ExtractPackage and checks that whatever it writes
-// stays below the target directory: after every run, the temporary folder around the target
-// must hold exactly what it held before. Any error other than an I/O error is a fault.
+// Feeds arbitrary bytes as "Brikx.edt" to ExtractPackage, into a target that already holds
+// what an attacker or a clumsy user could have left there: links to a folder and a file
+// outside (one in another letter case), dangling links, a hard link to a file outside, a FIFO
+// and a folder where a file goes. Whatever is extracted must stay below the target: after
+// every run, everything outside it must hold exactly what it held before, contents included.
+// Any error other than an I/O error is a fault, and so is a run that never ends.
 #include "archive/package.h"
 
 #include "platform/exception.h"
@@ -9,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <iterator>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -19,20 +24,41 @@ namespace {
 fs::path g_root;
 
 fs::path source() { return g_root / "source"; }
+fs::path outside() { return g_root / "outside"; }
 fs::path target() { return g_root / "deep" / "er" / "target"; }
 
-// Every path below the root, the target's own tree left out.
-std::set<std::string> outsideTarget()
+// Every path below the root with the contents of its plain files, the target's tree and the
+// archive's folder left out.
+std::map<std::string, std::string> outsideTarget()
 {
-    std::set<std::string> paths;
+    std::map<std::string, std::string> paths;
     for (auto it = fs::recursive_directory_iterator(g_root); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path() == target()) {
+        // The target may change, and the archive changes with every input.
+        if (it->path() == target() || it->path() == source()) {
             it.disable_recursion_pending();
             continue;
         }
-        paths.insert(fs::relative(it->path(), g_root).string());
+        std::string& contents = paths[it->path().lexically_relative(g_root).string()];
+        if (it->is_regular_file() && !it->is_symlink()) {
+            std::ifstream in(it->path(), std::ios::binary);
+            contents.assign(std::istreambuf_iterator<char>(in), {});
+        }
     }
     return paths;
+}
+
+// The names the seed archives aim at (fuzz/corpus/package_fuzz/seeds).
+void plantTarget()
+{
+    fs::create_symlink(outside() / "victim.txt", target() / "Brikxgame.exe");
+    fs::create_symlink(outside() / "victim.txt", target() / "README");
+    fs::create_symlink(outside() / "made.txt", target() / "new.txt");
+    fs::create_directory_symlink(outside(), target() / "midi");
+    fs::create_directory_symlink(outside() / "sub", target() / "Blocs");
+    fs::create_directory_symlink(outside() / "newfolder", target() / "waves");
+    fs::create_hard_link(outside() / "linked.txt", target() / "Brikx.hlp");
+    ::mkfifo((target() / "Brikx.log").c_str(), 0666);
+    fs::create_directory(target() / "Purger.exe");
 }
 
 }  // namespace
@@ -47,6 +73,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("BRIKX_PREFIX", (g_root / "prefix").c_str(), 1);
     fs::create_directories(source());
     fs::create_directories(target());
+    fs::create_directories(outside() / "sub");
+    std::ofstream(outside() / "victim.txt") << "precious";
+    std::ofstream(outside() / "linked.txt") << "linked";
     std::atexit([] { fs::remove_all(g_root); });
     return 0;
 }
@@ -59,12 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fs::remove_all(target());
     fs::create_directory(target());
-    static const std::set<std::string> expected = outsideTarget();
+    plantTarget();
+    static const std::map<std::string, std::string> expected = outsideTarget();
 
     try {
         brikx::ExtractPackage(source().string() + "/", target().string());
     } catch (const brikx::EInOutError&) {
-        // Damaged archives end in an I/O error; that is their proper outcome.
+        // Damaged archives and planted places end in an I/O error; that is their proper outcome.
     }
 
     if (outsideTarget() != expected)

@@ -200,4 +200,28 @@ TEST(Screenshots, BackgroundWithAPieceOfEverySetAndTheLogo)
     EXPECT_TRUE(image("menu/logo").save(artDir() + "/screenshots/menu_logo.png"));
 }
 
+// The Options window's block preview for each set: the backdrop stretched over its frame and
+// the seven rotation-1 pictures at their places, one strip a set.
+TEST(Screenshots, OptionsPreviewOfEverySet)
+{
+    const QRect frame(179, 136, 218, 56);
+    const int lefts[7] = {188, 219, 251, 283, 307, 339, 371};
+    QImage sheet(frame.width(), frame.height() * 4, QImage::Format_RGB32);
+    QPainter p(&sheet);
+    for (int set = 0; set < 4; ++set) {
+        const QPoint origin(0, set * frame.height());
+        p.drawImage(QRect(origin, frame.size()), image("options/backdrop"));
+        for (int i = 0; i < brikx::engine::kLetterCount; ++i) {
+            const QImage piece(blockFile(set, brikx::engine::letterFromIndex(i), 1));
+            const QPoint at = origin + QPoint(lefts[i], 142) - frame.topLeft();
+            p.drawImage(at, piece);
+            // Every piece lies inside the frame, so none is cut off by the window.
+            EXPECT_TRUE(frame.contains(QRect(QPoint(lefts[i], 142), piece.size()))) << set << i;
+        }
+    }
+    p.end();
+    ASSERT_TRUE(QDir().mkpath(artDir() + "/screenshots"));
+    EXPECT_TRUE(sheet.scaled(sheet.size() * 2).save(artDir() + "/screenshots/options_preview_x2.png"));
+}
+
 }  // namespace

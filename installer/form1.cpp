@@ -442,9 +442,12 @@ void TForm1::Install()
     tryCreateDir(group);
 
     const std::string archive = SourceDir + names::kArchive;
+    // A bare drive ("C:", from choosing a drive's root) means its root, where the settings and
+    // the links point; left alone it would mean the current directory on that drive.
+    const bool bareDrive = TargetDir.size() == 2 && TargetDir[1] == ':';
     std::string entry;
     try {
-        ExtractPackage(SourceDir, TargetDir, &entry);
+        ExtractPackage(SourceDir, bareDrive ? TargetDir + "\\" : TargetDir, &entry);
     } catch (const Exception& e) {
         if (entry.empty())
             throw Exception(e.message() + " (reading " + archive + ")");

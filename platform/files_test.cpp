@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/folderhandle.h"
 
 #include "platform/exception.h"
 #include "platform/prefix.h"
@@ -160,6 +161,7 @@ TEST_F(FilesTest, ARunningProgramsFileCannotBeDeletedUntilItEnds)
 
     EXPECT_FALSE(tryDeleteFile("C:\\Running.exe"));
     EXPECT_EQ(codeOf([] { deleteFile("C:\\Running.exe"); }), 5);
+    EXPECT_EQ(codeOf([] { FolderHandle::open("C:\\").deleteFileBelow("running.exe"); }), 5) << "through the link-safe walk";
     EXPECT_TRUE(fs::exists(host));
     EXPECT_TRUE(tryDeleteFile("C:\\Idle.exe"));
 

@@ -64,7 +64,7 @@ public:
     File openRead(const std::string& name) const;
 
     // Deletes the plain file or link NAME; a link goes itself, what it points to stays. Throws
-    // EInOutError: 2 when it is missing, 5 for a folder or a read-only file.
+    // EInOutError: 2 when it is missing, 5 for a folder or the file of a running program.
     void deleteFile(const std::string& name) const;
     bool tryDeleteFile(const std::string& name) const;
     // Removes the empty subfolder NAME, never a link. Throws EInOutError: 2 when missing,

@@ -3,6 +3,7 @@
 #include "platform/folderhandle.h"
 
 #include "platform/exception.h"
+#include "platform/files_unix.h"
 #include "platform/ioerror.h"
 #include "platform/winpath.h"
 
@@ -185,6 +186,9 @@ void FolderHandle::deleteFile(const std::string& name) const
     if (!statAt(m_fd, name, st))
         fail(ioerr::kFileNotFound);
     if (S_ISDIR(st.st_mode))
+        fail(ioerr::kAccessDenied);
+    // As deleteFile does: a running program's file is refused, the way Windows refuses it.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0111) && host::isRunningProgram(st.st_dev, st.st_ino))
         fail(ioerr::kAccessDenied);
     if (::unlinkat(m_fd, name.c_str(), 0) != 0)
         failErrno();

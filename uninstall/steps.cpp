@@ -4,6 +4,7 @@
 #include "archive/installlog.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/folderhandle.h"
 #include "platform/registry.h"
 #include "platform/winpath.h"
 
@@ -22,8 +23,8 @@ std::string below(const std::string& installDir, const std::string& name)
     return installDir + "\\" + name;
 }
 
-// A component Windows would read as the parent folder: two or more dots, trailing dots and
-// blanks being dropped from names.
+// A component Windows reads as the parent folder: two or more dots once trailing dots and
+// blanks are dropped from it.
 bool climbs(const std::string& component)
 {
     return std::count(component.begin(), component.end(), '.') >= 2
@@ -69,11 +70,13 @@ void copyPurger(const std::string& installDir, const std::string& windowsDir)
 {
     if (installDir.empty())
         throw EInOutError(ioerr::kFileNotFound);
-    const std::string source = below(installDir, names::kPurgerExe);
     const std::string target = below(windowsDir, names::kPurgerExe);
-    if (!fileExists(source) && fileExists(target))
+    const FolderHandle dir = FolderHandle::open(installDir);
+    const std::string source = dir.match(names::kPurgerExe);
+    if (dir.kind(source) == EntryKind::None && fileExists(target))
         return;
-    File in = File::openRead(source);
+    // Never through a link or from a FIFO planted in the install directory.
+    File in = dir.openRead(source);
     File out = File::create(target);
     std::vector<char> bytes(static_cast<std::size_t>(in.size()));
     in.readExact(bytes.data(), bytes.size());
@@ -104,21 +107,23 @@ bool deleteInstalledFiles(const std::string& installDir, const Progress& progres
     const std::string logPath = below(installDir, names::kInstallLog);
     if (!fileExists(logPath))
         return false;
+    // Every deletion goes through the directory's handle: a link planted inside it (a folder
+    // link in a line's way, say) is never followed out of it.
+    const FolderHandle dir = FolderHandle::open(installDir);
     InstallLogReader log(logPath);
     std::string line;
     while (log.readLine(line)) {
-        // The log is outside input: a line may not reach beyond the install directory.
+        // The log is outside input: a line that would reach beyond the directory is skipped.
         if (!staysInside(line))
             continue;
-        const std::string path = below(installDir, line);
-        tryDeleteFile(path);
-        progress(path);
+        dir.tryDeleteFileBelow(line);
+        progress(below(installDir, line));
     }
-    tryDeleteFile(below(installDir, names::kHelpIndex));
+    dir.tryDeleteFileBelow(names::kHelpIndex);
     log.close();
-    tryDeleteFile(logPath);
+    dir.tryDeleteFileBelow(names::kInstallLog);
     for (const char* folder : kDataFolders)
-        tryRemoveDir(below(installDir, folder));
+        dir.tryRemoveFolderBelow(folder);
     return true;
 }
 

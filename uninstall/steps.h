@@ -24,20 +24,22 @@ bool removeProgramLinks(Registry& registry);
 std::string takeInstallDirectory(Registry& registry);
 
 // Copies "Purger.exe" out of INSTALLDIR into WINDOWSDIR, where it can run after the install
-// directory is gone. When the source is missing but an earlier run left the copy, the copy is
+// directory is gone. The source is read only as a plain file, never through a link. When the source is missing but an earlier run left the copy, the copy is
 // kept. Throws EInOutError: 2 for an empty INSTALLDIR (no installation found: nothing is ever
 // looked for at a drive's root) or a missing source, else the failure's code.
 void copyPurger(const std::string& installDir, const std::string& windowsDir);
 
 // Whether a line of the install log names a place inside the install directory: no drive or
-// colon, no leading separator, no ".." component.
+// colon, no leading separator, no ".." component. A line that stays inside may still name
+// nothing that can be deleted (an empty line names the directory itself).
 bool staysInside(const std::string& logLine);
 
 // Deletes every file the install log in INSTALLDIR names (a line that would reach outside is
 // skipped), then "Brikx.gid" and the log itself, then the folders Waves, Midi and Blocs when
-// they are empty. PROGRESS receives the path of each file as its deletion is tried. Failed
-// deletions are ignored. False, with nothing deleted, when there is no log; throws EInOutError
-// when the log cannot be read.
+// they are empty. Every deletion walks the directory without following links, so a link
+// inside it never leads a deletion out. PROGRESS receives the path of each file as its
+// deletion is tried. Failed deletions are ignored. False, with nothing deleted, when there is
+// no log; throws EInOutError when the log cannot be read.
 using Progress = std::function<void(const std::string& path)>;
 bool deleteInstalledFiles(const std::string& installDir, const Progress& progress);
 

@@ -109,7 +109,7 @@ TEST_F(StepsTest, LinesReachingOutsideTheInstallDirectoryAreSkipped)
     };
     for (const std::string& line : hostile)
         EXPECT_FALSE(staysInside(line)) << line;
-    for (const char* line : {"Brikxgame.exe", "midi\\orvel1.mid", "a..b.txt", ".hidden", "", "midi\\.\\x"})
+    for (const char* line : {"Brikxgame.exe", "midi\\orvel1.mid", "a..b.txt", ".hidden", "", "a?b"})
         EXPECT_TRUE(staysInside(line)) << line;
 
     m_install.setLog(test::FakeInstallation::logOf(hostile) + "Brikxgame.exe\r\n");
@@ -119,6 +119,28 @@ TEST_F(StepsTest, LinesReachingOutsideTheInstallDirectoryAreSkipped)
     EXPECT_TRUE(fs::exists(m_prefix.hostC("Program Files/victim.txt")));
     EXPECT_TRUE(fs::exists(m_prefix.hostC("victim.txt")));
     EXPECT_TRUE(fs::exists(hostVictim));
+    EXPECT_FALSE(fs::exists(m_install.host("Brikxgame.exe")));
+}
+
+TEST_F(StepsTest, LinksInsideTheInstallDirectoryNeverLeadADeletionOut)
+{
+    // A folder link where the log expects a folder, a file link where it expects a file, in
+    // any letter case.
+    const fs::path outside = m_prefix.hostC("Elsewhere");
+    fs::create_directories(outside);
+    std::ofstream(outside / "orvel1.mid") << "keep";
+    std::ofstream(outside / "target.txt") << "keep";
+    fs::remove_all(m_install.host("midi"));
+    fs::create_directory_symlink(outside, m_install.host("MIDI"));
+    fs::remove(m_install.host("brikx.hlp"));
+    fs::create_symlink(outside / "target.txt", m_install.host("brikx.hlp"));
+    m_install.setLog(test::FakeInstallation::logOf(test::FakeInstallation::packageFiles()));
+
+    EXPECT_TRUE(deleteInstalledFiles(kDir, [](const std::string&) {}));
+    EXPECT_TRUE(fs::exists(outside / "orvel1.mid"));
+    EXPECT_TRUE(fs::exists(outside / "target.txt"));
+    EXPECT_FALSE(fs::is_symlink(m_install.host("brikx.hlp")));  // the link itself goes
+    EXPECT_TRUE(fs::is_symlink(m_install.host("MIDI")));        // a link is never removed as a folder
     EXPECT_FALSE(fs::exists(m_install.host("Brikxgame.exe")));
 }
 

@@ -3,7 +3,6 @@
 #include "game/engine/pieces.h"
 #include "tools/artmaker/paint.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <array>
@@ -46,10 +45,7 @@ bool covers(const engine::Shape& shape, int col, int row)
 
 void drawJewelCell(QPainter& p, const QRect& r, const QColor& base)
 {
-    QLinearGradient shade(r.topLeft(), r.bottomRight());
-    shade.setColorAt(0, base.lighter(145));
-    shade.setColorAt(1, base.darker(165));
-    p.fillRect(r, shade);
+    fillShaded(p, r, base, r.topLeft(), r.bottomRight(), 145, 165);
     p.setPen(base.darker(260));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0, 0, -1, -1));

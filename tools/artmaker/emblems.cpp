@@ -24,16 +24,28 @@ QImage transparent(int w, int h)
 // A tall bevelled button face for the installer's yes and no.
 void drawButtonFace(QPainter& p, const QRect& r, const QColor& base)
 {
-    QLinearGradient face(r.topLeft(), r.bottomLeft());
-    face.setColorAt(0, base.lighter(135));
-    face.setColorAt(1, base.darker(140));
-    p.fillRect(r, face);
+    fillShaded(p, r, base, r.topLeft(), r.bottomLeft(), 135, 140);
     p.setPen(base.lighter(170));
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
     p.setPen(base.darker(260));
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// The installer's yes and no: a tall face in COLOUR, grey when disabled, with SYMBOL drawn
+// over it in a thick pale stroke.
+QImage answerButton(const QColor& colour, bool enabled, const QPainterPath& symbol)
+{
+    QImage picture = transparent(25, 36);
+    QPainter p(&picture);
+    drawButtonFace(p, QRect(0, 0, 25, 36), enabled ? colour : QColor(120, 120, 120));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(enabled ? QColor(246, 250, 236) : QColor(170, 170, 170), 3.2, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPath(symbol);
+    p.end();
+    return picture;
 }
 
 }  // namespace
@@ -52,7 +64,7 @@ QImage menuLogo()
     p.setPen(QColor(120, 90, 20));
     p.drawRect(1, 1, 100, 82);
 
-    drawBlockWord(p, QPoint(4, 6), "BRIKX", 5, kWordColours, 1);
+    drawBlockWord(p, QPoint(4, 7), "BRIKX", 4, kWordColours, 1);
 
     // Below the word, a well in miniature: a stack with a gap and a piece falling into it.
     const int cell = 6;
@@ -84,20 +96,17 @@ QImage menuLogo()
 
 QImage optionsBackdrop()
 {
+    // A white well, as in the game, so the white corners of the piece pictures vanish into it;
+    // a sunken frame sets it off from the window.
     QImage picture(109, 28, QImage::Format_RGB32);
+    picture.fill(Qt::white);
     QPainter p(&picture);
-    QLinearGradient sky(0, 0, 0, 28);
-    sky.setColorAt(0, QColor(214, 222, 240));
-    sky.setColorAt(1, QColor(150, 164, 206));
-    p.fillRect(picture.rect(), sky);
-    // A faint grid of cells, so the previewed pieces stand on something like a well.
-    p.setPen(QColor(190, 198, 226));
-    for (int x = 3; x < 109; x += 6)
-        p.drawLine(x, 0, x, 27);
-    for (int y = 3; y < 28; y += 6)
-        p.drawLine(0, y, 108, y);
-    p.setPen(QColor(90, 100, 150));
-    p.drawRect(0, 0, 108, 27);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(0, 0, 108, 0);
+    p.drawLine(0, 0, 0, 27);
+    p.setPen(QColor(232, 232, 232));
+    p.drawLine(0, 27, 108, 27);
+    p.drawLine(108, 0, 108, 27);
     p.end();
     return picture;
 }
@@ -143,34 +152,21 @@ QImage installerGlyph(bool hot)
 
 QImage installerYes(bool enabled)
 {
-    QImage picture = transparent(25, 36);
-    QPainter p(&picture);
-    drawButtonFace(p, QRect(0, 0, 25, 36), enabled ? QColor(30, 150, 50) : QColor(120, 120, 120));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPen tick(enabled ? QColor(240, 255, 230) : QColor(170, 170, 170), 3.2, Qt::SolidLine, Qt::RoundCap,
-              Qt::RoundJoin);
-    p.setPen(tick);
-    QPainterPath path;
-    path.moveTo(6, 18);
-    path.lineTo(11, 24);
-    path.lineTo(19, 10);
-    p.drawPath(path);
-    p.end();
-    return picture;
+    QPainterPath tick;
+    tick.moveTo(6, 18);
+    tick.lineTo(11, 24);
+    tick.lineTo(19, 10);
+    return answerButton(QColor(30, 150, 50), enabled, tick);
 }
 
 QImage installerNo(bool enabled)
 {
-    QImage picture = transparent(25, 36);
-    QPainter p(&picture);
-    drawButtonFace(p, QRect(0, 0, 25, 36), enabled ? QColor(180, 30, 30) : QColor(120, 120, 120));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPen cross(enabled ? QColor(255, 236, 230) : QColor(170, 170, 170), 3.2, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(cross);
-    p.drawLine(QPointF(7, 11), QPointF(18, 25));
-    p.drawLine(QPointF(18, 11), QPointF(7, 25));
-    p.end();
-    return picture;
+    QPainterPath cross;
+    cross.moveTo(7, 11);
+    cross.lineTo(18, 25);
+    cross.moveTo(18, 11);
+    cross.lineTo(7, 25);
+    return answerButton(QColor(180, 30, 30), enabled, cross);
 }
 
 QImage installerPi()

@@ -1,9 +1,12 @@
 #include "tools/artmaker/paint.h"
 
+#include <QLinearGradient>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -13,21 +16,23 @@ namespace brikx::art {
 
 namespace {
 
-// The block alphabet: three cells wide, five high, '#' a cell.
+// The block alphabet: five cells high, as wide as each letter needs, '#' a cell.
 const std::map<QChar, std::array<const char*, 5>>& blockAlphabet()
 {
     static const std::map<QChar, std::array<const char*, 5>> letters = {
-        {'B', {"##.", "#.#", "##.", "#.#", "##."}},
-        {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+        {'B', {"###.", "#..#", "###.", "#..#", "###."}},
+        {'R', {"###.", "#..#", "###.", "#.#.", "#..#"}},
         {'I', {"###", ".#.", ".#.", ".#.", "###"}},
-        {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
-        {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
-        {'O', {"###", "#.#", "#.#", "#.#", "###"}},
-        {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
-        {'E', {"###", "#..", "##.", "#..", "###"}},
-        {'L', {"#..", "#..", "#..", "#..", "###"}},
+        {'K', {"#..#", "#.#.", "##..", "#.#.", "#..#"}},
+        {'X', {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
     };
     return letters;
+}
+
+int letterWidth(QChar letter)
+{
+    const auto found = blockAlphabet().find(letter);
+    return found == blockAlphabet().end() ? 0 : static_cast<int>(std::strlen(found->second[0]));
 }
 
 std::uint32_t hash2(int x, int y, unsigned seed)
@@ -176,29 +181,41 @@ void drawBevelCell(QPainter& painter, const QRect& cell, const QColor& base, int
     painter.restore();
 }
 
+void fillShaded(QPainter& painter, const QRect& r, const QColor& base, QPoint from, QPoint to, int light, int dark)
+{
+    QLinearGradient shade(from, to);
+    shade.setColorAt(0, base.lighter(light));
+    shade.setColorAt(1, base.darker(dark));
+    painter.fillRect(r, shade);
+}
+
 QSize blockWordSize(const QString& word, int cell)
 {
-    const int n = static_cast<int>(word.size());
-    return n == 0 ? QSize(0, 0) : QSize((4 * n - 1) * cell, 5 * cell);
+    int columns = 0;
+    for (QChar letter : word)
+        columns += letterWidth(letter) + 1;
+    return word.isEmpty() ? QSize(0, 0) : QSize((columns - 1) * cell, 5 * cell);
 }
 
 QRect drawBlockWord(QPainter& painter, QPoint origin, const QString& word, int cell,
                     const QList<QColor>& colours, int bevel)
 {
-    const auto& alphabet = blockAlphabet();
+    int column = 0;
     for (int i = 0; i < word.size(); ++i) {
-        const auto found = alphabet.find(word[i]);
-        if (found == alphabet.end())
+        const auto found = blockAlphabet().find(word[i]);
+        if (found == blockAlphabet().end())
             continue;
         const QColor colour = colours.isEmpty() ? QColor(Qt::gray) : colours[i % colours.size()];
+        const int width = letterWidth(word[i]);
         for (int row = 0; row < 5; ++row) {
-            for (int col = 0; col < 3; ++col) {
+            for (int col = 0; col < width; ++col) {
                 if (found->second[static_cast<std::size_t>(row)][col] != '#')
                     continue;
-                const QRect r(origin.x() + (i * 4 + col) * cell, origin.y() + row * cell, cell, cell);
+                const QRect r(origin.x() + (column + col) * cell, origin.y() + row * cell, cell, cell);
                 drawBevelCell(painter, r, colour, bevel);
             }
         }
+        column += width + 1;
     }
     return QRect(origin, blockWordSize(word, cell));
 }

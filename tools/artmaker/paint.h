@@ -15,9 +15,13 @@ namespace brikx::art {
 // right edges darker, DEPTH pixels wide.
 void drawBevelCell(QPainter& painter, const QRect& cell, const QColor& base, int depth);
 
-// WORD (capital letters of the block alphabet: B, I, K, R, X and a few more) spelt in bevelled
-// cells of CELL pixels, each letter three cells wide and five high with one cell between
-// letters, its top-left at ORIGIN. COLOURS gives one colour a letter, reused in turn. Returns
+// Fills R with a gradient of BASE from lighter(LIGHT) at FROM to darker(DARK) at TO (Qt's
+// percentages: 150 is half as bright again).
+void fillShaded(QPainter& painter, const QRect& r, const QColor& base, QPoint from, QPoint to, int light, int dark);
+
+// WORD (capitals of the block alphabet: B, I, K, R and X) spelt in bevelled cells of CELL
+// pixels, each letter five cells high and three to five wide with one cell between letters,
+// its top-left at ORIGIN; other characters are skipped. COLOURS gives one colour a letter, reused in turn. Returns
 // the rectangle covered.
 QRect drawBlockWord(QPainter& painter, QPoint origin, const QString& word, int cell,
                     const QList<QColor>& colours, int bevel);

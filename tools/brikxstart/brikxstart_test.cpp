@@ -24,9 +24,9 @@ struct Outcome {
 };
 
 // Runs brikxstart on LINK, waits for it (not for what it starts) and keeps its error output.
-Outcome brikxstart(const std::string& link)
+Outcome brikxstart(const std::string& link, const std::string& option = "")
 {
-    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/brikxstart '" + link + "' 2>&1";
+    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/brikxstart " + option + " '" + link + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 256> buffer;
@@ -142,4 +142,37 @@ TEST_F(BrikxStartTest, AMissingWorkingFolderIsNamed)
     const Outcome run = brikxstart("C:\\Links\\gone.lnk");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("the working folder C:\\Games\\Gone\\ does not exist"), std::string::npos) << run.errors;
+}
+
+TEST_F(BrikxStartTest, CheckTellsWhetherTheLinkedProgramIsThereAndStartsNothing)
+{
+    const fs::path report = m_prefix.root() / "report.txt";
+    const fs::path script = m_prefix.hostC("Games/Brikx/Brikxgame.exe");
+    std::ofstream(script) << "#!/bin/sh\ntouch " << report.string() << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ShellLink present;
+    present.setPath("C:\\Games\\Brikx\\Brikxgame.exe");
+    present.setWorkingDirectory("C:\\Games\\Brikx\\");
+    present.save("C:\\Links\\Brikx.lnk");
+    ShellLink dangling = present;
+    dangling.setPath("C:\\Games\\Brikx\\Uninstall.exe");
+    dangling.save("C:\\Links\\Uninstall Brikx.lnk");
+
+    const struct {
+        const char* link;
+        int exitCode;
+        const char* reason;
+    } cases[] = {
+        {"C:\\Links\\Brikx.lnk", 0, ""},
+        {"C:\\Links\\Uninstall Brikx.lnk", 1, "the program C:\\Games\\Brikx\\Uninstall.exe does not exist"},
+        {"C:\\Links\\Gone.lnk", 1, "File not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const Outcome run = brikxstart(c.link, "--check");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(report)) << "a check started the program";
 }

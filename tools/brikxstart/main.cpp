@@ -1,6 +1,8 @@
 // brikxstart LINK: starts the program that a program link names, as the shell does when the
 // link is opened: in the link's working directory, with the link's show command, and without
 // waiting for it. LINK is a Windows path, or a host path starting with "/".
+// brikxstart --check LINK: starts nothing; exits 0 when the link can be read and the program
+// it names exists, else 1 with the reason (./brikx play asks it whether the game is installed).
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/prefix.h"
@@ -15,16 +17,22 @@ using namespace brikx;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: brikxstart LINK\n");
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: brikxstart [--check] LINK\n");
         return 2;
     }
-    const std::string linkPath = argv[1];
+    const std::string linkPath = argv[argc - 1];
     try {
         prefix::ensure();
         const ShellLink link = ShellLink::load(linkPath);
         if (link.path().empty())
             throw Exception("The link names no program");
+        if (check) {
+            if (!fileExists(link.path()))
+                throw Exception("the program " + link.path() + " does not exist");
+            return 0;
+        }
         if (!link.workingDirectory().empty()) {
             if (!directoryExists(link.workingDirectory()))
                 throw Exception("the working folder " + link.workingDirectory() + " does not exist");

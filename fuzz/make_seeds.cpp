@@ -1,0 +1,167 @@
+// make_seeds OUTDIR: writes the seed inputs of the fuzz targets (OUTDIR/TARGET/seeds/...), each
+// a small valid file made by this project's own writers: the link writer, the packer, the
+// install-log writer, the PMCS10 stream writer, and the MIDI maker the media tests use. The
+// form-data seed is the test form mkform writes at build time (copied by hand). The package
+// archives that meet the names the on-disk target plants are written entry by entry here,
+// since the packer always begins with the install log.
+#include "filesource/compressstream.h"
+#include "archive/installlog.h"
+#include "platform/shelllink.h"
+#include "platform/winpath.h"
+#include "toolkit/mediafixtures.h"
+#include "tools/edtpack/packer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace brikx;
+
+namespace {
+
+fs::path g_out;
+
+void save(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    const fs::path dir = g_out / target / "seeds";
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string entry(const std::string& name, const std::string& content)
+{
+    std::string bytes = name;
+    bytes += '\0';
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((content.size() >> shift) & 0xFF);
+    return bytes + content;
+}
+
+void links()
+{
+    const struct {
+        const char* file;
+        const char* path;
+        const char* arguments;
+        const char* description;
+        ShowCommand show;
+    } cases[] = {
+        {"game.lnk", "C:\\Brikx\\Brikxgame.exe", "", "No description available", ShowCommand::Maximized},
+        {"network.lnk", "\\\\server\\games\\Brikx\\Uninstall.exe", "", "", ShowCommand::Normal},
+        {"arguments.lnk", "C:\\Program Files\\Brikx\\Brikxgame.exe", "-level 3 \"two words\"", "Jeu – écran", ShowCommand::MinNoActive},
+        {"relative.lnk", ".\\rec.sh", "", "", ShowCommand::Normal},
+    };
+    for (const auto& c : cases) {
+        ShellLink link;
+        link.setPath(c.path);
+        link.setArguments(c.arguments);
+        link.setDescription(c.description);
+        link.setWorkingDirectory(winpath::directoryPart(c.path));
+        link.setShowCommand(c.show);
+        save("shelllink_fuzz", c.file, text(link.toBytes()));
+    }
+}
+
+void packages(const fs::path& scratch)
+{
+    // A package the way the build makes one: the log first, then every folder's files.
+    const fs::path tree = scratch / "tree";
+    const std::pair<const char*, const char*> files[] = {
+        {"Brikxgame.exe", "MZ game"}, {"Uninstall.exe", "MZ uninstall"}, {"Purger.exe", "MZ purger"},
+        {"brikx.hlp", "<html></html>"}, {"Midi/orvel1.mid", "MThd"}, {"Waves/click.wav", "RIFF"},
+        {"Blocs/a.bmp", "BM"}, {"Blocs/set1/a1.bmp", "BM1"},
+    };
+    for (const auto& [name, content] : files) {
+        fs::create_directories((tree / name).parent_path());
+        std::ofstream(tree / name, std::ios::binary) << content;
+    }
+    edtpack::createPackage(scratch / "Brikx.edt", tree);
+    std::ifstream in(scratch / "Brikx.edt", std::ios::binary);
+    const std::string packed{std::istreambuf_iterator<char>(in), {}};
+    save("package_fuzz", "packed.edt", packed);
+    save("package_read_fuzz", "packed.edt", packed);
+
+    // One archive a planted place, each after a first good entry.
+    const std::pair<const char*, const char*> planted[] = {
+        {"file-link.edt", "Brikxgame.exe"},    {"link-in-other-case.edt", "readme"},
+        {"dangling-link.edt", "new.txt"},      {"folder-link.edt", "MIDI\\orvel1.mid"},
+        {"folder-link-above.edt", "blocs\\set1\\a1.bmp"}, {"dangling-folder-link.edt", "waves\\row.wav"},
+        {"hard-link.edt", "Brikx.hlp"},        {"fifo.edt", "Brikx.log"},
+        {"folder-in-the-way.edt", "purger.exe"},
+    };
+    for (const auto& [file, name] : planted)
+        save("package_fuzz", file, entry("ok.txt", "ok") + entry(name, "written through?"));
+    save("package_read_fuzz", "names-and-sizes.edt",
+         entry("a.txt", "") + entry("midi\\b.mid", "MThd") + entry("caf\xE9.txt", "x") + entry("a.txt", "again"));
+}
+
+void logs()
+{
+    save("installlog_fuzz", "brikx.log",
+         formatInstallLog({"Brikxgame.exe", "Uninstall.exe", "Purger.exe", "Midi\\orvel1.mid", "Blocs\\set1\\a1.bmp"}));
+    save("installlog_fuzz", "blanks-and-accents.log", formatInstallLog({"read me.txt", "caf\u00E9\\\u20AC.txt", ""}));
+}
+
+std::string pmcs(const std::string& data)
+{
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    io::ViewStream source(bytes);
+    io::MemoryStream packed;
+    TCompressStream().WriteCompressed(source, packed, static_cast<std::int64_t>(bytes.size()));
+    return {packed.data().begin(), packed.data().end()};
+}
+
+void streams()
+{
+    const std::string prose = "Seven kinds of pieces fall into a well ten cells wide; full rows vanish and score. ";
+    std::string repeated;
+    for (int i = 0; i < 500; ++i)
+        repeated += prose;
+    std::string counting;
+    for (int i = 0; i < 40000; ++i)
+        counting += static_cast<char>((i * 7) ^ (i >> 5));
+    save("fuzz_pmcs_read", "empty.pmc", pmcs(""));
+    save("fuzz_pmcs_read", "prose.pmc", pmcs(prose));
+    save("fuzz_pmcs_read", "two-blocks.pmc", pmcs(repeated));
+    save("fuzz_pmcs_read", "mixed.pmc", pmcs(counting));
+    save("fuzz_roundtrip", "prose.txt", prose);
+    save("fuzz_roundtrip", "runs.bin", std::string(300, 'a') + std::string(40, '\0') + "abcabcabcabc");
+}
+
+void music()
+{
+    const auto bytes = [](const test::Bytes& b) { return std::string(b.begin(), b.end()); };
+    save("midifile_fuzz", "one-second.mid", bytes(test::oneSecondTune()));
+    test::Track slow;
+    slow.tempo(0, 1000000).ev(0, {0x90, 60, 90}).ev(960, {0x80, 60, 0}).tempo(0, 250000).ev(480, {0x90, 62, 90});
+    test::Track other;
+    other.ev(0, {0xC1, 0x10}).ev(100, {0x91, 40, 70}).ev(300, {0x81, 40, 0});
+    save("midifile_fuzz", "tempo-changes.mid", bytes(test::smf(480, {slow.end(10).bytes, other.end(0).bytes})));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds OUTDIR\n");
+        return 2;
+    }
+    g_out = argv[1];
+    const fs::path scratch = fs::temp_directory_path() / ("brikx-seeds-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    links();
+    packages(scratch);
+    logs();
+    streams();
+    music();
+    fs::remove_all(scratch);
+    return 0;
+}

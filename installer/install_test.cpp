@@ -1,0 +1,257 @@
+// The installation procedure: the settings key, the uninstall entry, the program group with its
+// two links and the unpacked files, for several targets, over an earlier installation, and
+// when a step fails.
+#include "installer/installer_testsupport.h"
+
+#include "installer/registration.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <sys/stat.h>
+
+namespace brikx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kProgramsFolder = "C:\\Windows\\Start Menu\\Programs";
+
+std::string contentOf(const fs::path& host)
+{
+    std::ifstream in(host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string setting(const char* value)
+{
+    return registryText(RootKey::LocalMachine, names::kSettingsKey, value);
+}
+
+void expectLink(const std::string& link, const std::string& program, const std::string& folder)
+{
+    SCOPED_TRACE(link);
+    const ShellLink read = ShellLink::load(link);
+    EXPECT_EQ(read.path(), program);
+    EXPECT_EQ(read.workingDirectory(), folder);
+    EXPECT_EQ(read.description(), "No description available");
+    EXPECT_EQ(read.showCommand(), ShowCommand::Maximized);
+    EXPECT_EQ(read.arguments(), "");
+}
+
+// Every file of the package is in FOLDER (a host path) with its content.
+void expectPackageIn(const fs::path& folder)
+{
+    for (const PackageFile& file : gamePackage()) {
+        std::string name = file.name;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        EXPECT_EQ(contentOf(folder / name), file.content) << name;
+    }
+}
+
+// The directories Install runs for: made by the test where the target is below C:, then
+// typed and installed through the window.
+TEST_F(InstallerTest, RegistersUnpacksAndLinksForEachKindOfTarget)
+{
+    const struct {
+        const char* target;      // as typed
+        const char* made;        // host folder below drive C: to make first
+        const char* drive;
+        const char* directory;
+        const char* hostFolder;  // where the files land, below drive C:
+    } cases[] = {
+        {"C:\\Brikx", "Brikx", "C:", "\\Brikx", "Brikx"},
+        {"C:\\", "", "C:", "", ""},
+        {"\\Brikx", "Brikx", "", "\\Brikx", "Brikx"},  // no colon: the current drive's root
+        {"C:\\Program Files\\Brikx Game\\", "Program Files/Brikx Game", "C:", "\\Program Files\\Brikx Game",
+         "Program Files/Brikx Game"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        fs::create_directories(hostC(c.made));
+        form1->Show();
+        form1->CD->click();
+        typeTargetAndEnter(c.target);
+        ASSERT_TRUE(boxTexts().empty()) << boxTexts().front();
+        const std::string target = form1->TargetDir;
+
+        EXPECT_EQ(setting("drive"), c.drive);
+        EXPECT_EQ(setting("directory"), c.directory);
+        const std::pair<const char*, const char*> defaults[] = {
+            {"com", "1"}, {"irq", "0"}, {"baud", "2"}, {"tone", "on"}, {"music", "on"}, {"sound", "on"},
+            {"joystick", "on"}, {"init", "ATZ"}, {"bloc", "0"}, {"setnumber", "4"},
+        };
+        for (const auto& [name, value] : defaults)
+            EXPECT_EQ(setting(name), value) << name;
+        EXPECT_EQ(setting("track"), std::string(c.drive) + c.directory + "\\midi\\orvel1.mid");
+
+        EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "DisplayName"), "Brikx");
+        EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "UninstallString"),
+                  target + "\\Uninstall.exe");
+
+        expectPackageIn(hostC(c.hostFolder));
+        const std::string group = std::string(kProgramsFolder) + "\\Orvel\\";
+        expectLink(group + "Brikx.lnk", target + "\\Brikxgame.exe", target + "\\");
+        expectLink(group + "Uninstall Brikx.lnk", target + "\\Uninstall.exe", target + "\\");
+        EXPECT_FALSE(form1->isVisible());
+        EXPECT_TRUE(form2->Label1->isVisible());
+    }
+}
+
+TEST_F(InstallerTest, SecondInstallationResetsTheSettingsAndKeepsTwoLinks)
+{
+    form1->CD->click();
+    form1->Start->click();
+    form1->yes->click();
+    ASSERT_TRUE(boxTexts().empty());
+    {
+        Registry reg;
+        reg.setRootKey(RootKey::LocalMachine);
+        reg.openKey(names::kSettingsKey, true);
+        reg.writeString("music", "off");
+        reg.writeString("bloc", "3");
+        reg.writeString("track", "C:\\Music\\mine.mid");
+    }
+    std::ofstream(hostC("Brikx/Brikxgame.exe")) << "changed by the user";
+
+    form1->Show();
+    form1->Start->click();  // the directory exists now: no question
+    ASSERT_TRUE(boxTexts().empty());
+    EXPECT_EQ(setting("music"), "on");
+    EXPECT_EQ(setting("bloc"), "0");
+    EXPECT_EQ(setting("track"), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(contentOf(hostC("Brikx/Brikxgame.exe")), "game program");
+    std::set<std::string> group;
+    for (const auto& entry : fs::directory_iterator(hostC("Windows/Start Menu/Programs/Orvel")))
+        group.insert(entry.path().filename().string());
+    EXPECT_EQ(group, (std::set<std::string>{"Brikx.lnk", "Uninstall Brikx.lnk"}));
+}
+
+TEST_F(InstallerTest, MissingProgramsValueMakesTheGroupAtTheCurrentDrivesRoot)
+{
+    for (const bool wholeKey : {false, true}) {
+        SCOPED_TRACE(wholeKey ? "key missing" : "value missing");
+        {
+            Registry reg;
+            reg.setRootKey(RootKey::CurrentUser);
+            if (wholeKey) {
+                reg.deleteKey(names::kShellFoldersKey);
+            } else {
+                reg.openKey(names::kShellFoldersKey, false);
+                reg.deleteValue(names::kPrograms);
+            }
+        }
+        EXPECT_EQ(registration::programsFolder(), "");
+        form1->Show();
+        form1->CD->click();
+        fs::create_directories(hostC("Brikx"));
+        form1->Start->click();
+        ASSERT_TRUE(boxTexts().empty()) << boxTexts().front();
+        // The current directory is C:\dist, so "\Orvel" is C:\Orvel.
+        expectLink("C:\\Orvel\\Brikx.lnk", "C:\\Brikx\\Brikxgame.exe", "C:\\Brikx\\");
+        expectLink("C:\\Orvel\\Uninstall Brikx.lnk", "C:\\Brikx\\Uninstall.exe", "C:\\Brikx\\");
+    }
+}
+
+TEST_F(InstallerTest, MissingArchiveStopsAfterTheRegistryAndNamesTheFile)
+{
+    fs::remove(hostC("dist") / names::kArchive);
+    form1->CD->click();
+    form1->Start->click();
+    form1->yes->click();
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].first, "Brikx Installer");
+    EXPECT_EQ(m_boxes[0].second, "File not found (reading C:\\dist\\Brikx.edt).");
+    // What came before the extraction stays; nothing after it happened.
+    EXPECT_EQ(setting("drive"), "C:");
+    EXPECT_EQ(setting("track"), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "UninstallString"), "C:\\Brikx\\Uninstall.exe");
+    EXPECT_TRUE(fs::is_directory(hostC("Windows/Start Menu/Programs/Orvel")));
+    EXPECT_TRUE(fs::is_empty(hostC("Windows/Start Menu/Programs/Orvel")));
+    EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
+    // The window stays, ready to start again.
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_FALSE(form2->Label1->isVisible());
+    EXPECT_TRUE(form1->Start->isVisible());
+}
+
+TEST_F(InstallerTest, InstallationCutShortNamesTheFileAndASecondRunCompletesIt)
+{
+    // The archive ends inside the default track's content.
+    std::vector<PackageFile> files = gamePackage();
+    std::size_t whole = 0;
+    for (const PackageFile& file : files)
+        whole += file.name.size() + 1 + 4 + file.content.size();
+    writePackage(hostC("dist") / names::kArchive, files, whole - 3);
+
+    form1->CD->click();
+    form1->Start->click();
+    form1->yes->click();
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0],
+              "Read beyond end of file (unpacking C:\\Brikx\\midi\\orvel1.mid from C:\\dist\\Brikx.edt).");
+    EXPECT_EQ(contentOf(hostC("Brikx/Brikxgame.exe")), "game program");
+    EXPECT_FALSE(fs::exists(hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk")));
+
+    // The user gets a whole package and starts again from the same window.
+    writePackage(hostC("dist") / names::kArchive, files);
+    ASSERT_TRUE(form1->Start->isVisible());
+    form1->Start->click();
+    EXPECT_EQ(boxTexts().size(), 1u);
+    expectPackageIn(hostC("Brikx"));
+    expectLink(std::string(kProgramsFolder) + "\\Orvel\\Brikx.lnk", "C:\\Brikx\\Brikxgame.exe", "C:\\Brikx\\");
+    EXPECT_FALSE(form1->isVisible());
+}
+
+TEST_F(InstallerTest, RefusedSettingsKeyStopsBeforeAnythingIsWritten)
+{
+    // A hive without an owner-write bit refuses writes, even to root.
+    registration::writeUninstallEntry("C:\\Old");  // makes the hive
+    ASSERT_EQ(::chmod(hostC("../system.reg").c_str(), 0444), 0);
+    fs::create_directories(hostC("Brikx"));
+    form1->CD->click();
+    form1->Start->click();
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0].rfind("Failed to set data for 'drive' (", 0), 0u) << boxTexts()[0];
+    EXPECT_EQ(setting("drive"), "");
+    EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
+    EXPECT_FALSE(fs::exists(hostC("Windows/Start Menu/Programs/Orvel")));
+}
+
+TEST_F(InstallerTest, ProgramsValueOfAnotherTypeStopsBeforeTheFiles)
+{
+    {
+        Registry reg;
+        reg.setRootKey(RootKey::CurrentUser);
+        reg.openKey(names::kShellFoldersKey, false);
+        reg.writeInteger(names::kPrograms, 7);
+    }
+    fs::create_directories(hostC("Brikx"));
+    form1->CD->click();
+    form1->Start->click();
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0].rfind("Invalid data type for 'Programs' (", 0), 0u) << boxTexts()[0];
+    EXPECT_EQ(setting("drive"), "C:");
+    EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "DisplayName"), "Brikx");
+    EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
+}
+
+TEST_F(InstallerTest, LinkThatCannotBeWrittenIsReportedNotTakenForSuccess)
+{
+    // A folder where the game's link should go: the link file cannot be made.
+    fs::create_directories(hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk"));
+    fs::create_directories(hostC("Brikx"));
+    form1->CD->click();
+    form1->Start->click();
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_NE(boxTexts()[0].find("(making the link C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk)"),
+              std::string::npos)
+        << boxTexts()[0];
+    expectPackageIn(hostC("Brikx"));
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_FALSE(form2->Label1->isVisible());
+}
+
+}  // namespace
+}  // namespace brikx::test

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# A player's game on a real X display: the game installed from the package into a temporary
+# prefix, started as the link would start it, driven with xdotool by the places the windows'
+# layouts give. Runs under cmake/under-x.sh (Xvfb and openbox). Screenshots land in
+# build/screenshots/e2e. Usage: play.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shots=$build/screenshots/e2e
+mkdir -p "$shots"
+export BRIKX_PREFIX=$(mktemp -d /tmp/brikx-e2e.XXXXXX)
+export SDL_AUDIODRIVER=dummy
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  rm -rf "$BRIKX_PREFIX"
+}
+trap cleanup EXIT
+
+fail() { echo "play.sh: $*" >&2; shoot failure; exit 1; }
+shoot() { /usr/bin/import -window root "$shots/$1.png"; }
+
+# ---- install: the package's files under C:\Brikx and the settings key with music off ----
+reg=$build/bin/brikxreg
+key='HKLM\SOFTWARE\Orvel\Brikx'
+"$reg" query 'HKLM\SOFTWARE' >/dev/null 2>&1 || true   # makes the prefix
+install_dir=$BRIKX_PREFIX/drive_c/Brikx
+mkdir -p "$install_dir"
+"$build/bin/edtpack" extract "$build/dist/Brikx.edt" "$install_dir"
+for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off sound=on joystick=off \
+            init=ATZ bloc=0 setnumber=4 'track=C:\Brikx\Midi\orvel1.mid'; do
+  "$reg" set "$key" "${pair%%=*}" "${pair#*=}"
+done
+
+# ---- helpers ----
+wait_window() {  # NAME: the id of the visible window of that exact name
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+click() {  # WINDOW X Y, in the window's coordinates
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+key() {  # WINDOW KEY...
+  local w=$1; shift
+  xdotool windowactivate --sync "$w" 2>/dev/null || true
+  xdotool key --delay 40 "$@"
+}
+
+# ---- play ----
+cd "$install_dir"
+./Brikxgame.exe &
+game_pid=$!
+menu=$(wait_window "ORVEL") || fail "no main menu"
+sleep 0.5
+shoot main_menu
+click "$menu" 33 110                     # "Start"
+game=$(wait_window "BRIKX") || fail "no game window"
+wait_gone "ORVEL" || fail "the main menu stayed"
+sleep 0.5
+shoot game_window
+
+# The game window's menu bar, in window coordinates: its items from the left, one line high.
+bar=10
+item_1player=34; item_2players=100; item_pause=318; item_stop=424; item_exit=464
+
+# ---- one player: play, pause, continue, then drop every piece to the game's end ----
+click "$game" $item_1player $bar
+key "$game" Left Left Up Down Down Down
+sleep 2
+key "$game" Right Right Right Up Down Down Down Down
+sleep 1
+shoot one_player
+key "$game" ctrl+p
+sleep 0.5
+shoot paused
+key "$game" Up          # a turn shows at once while paused
+sleep 0.3
+shoot paused_turned
+key "$game" ctrl+p
+sleep 0.5
+# Whether a menu item's caption is drawn black (enabled) rather than grey: its darkest pixel.
+enabled() {  # X of the item
+  local darkest
+  darkest=$(/usr/bin/import -window "$game" png:- | /usr/bin/convert - -crop "24x14+$(($1 - 12))+3" -colorspace Gray \
+            -format '%[fx:minima]' info:)
+  awk -v d="$darkest" 'BEGIN { exit !(d < 0.25) }'
+}
+enabled $item_exit && fail "Exit is available while a game runs"
+for round in $(seq 120); do
+  enabled $item_exit && break
+  # Spread the pieces a little so rows fill and clear now and then.
+  case $((round % 4)) in
+    0) key "$game" Left Left Left Left ;;
+    1) key "$game" Right Right Right Right ;;
+    2) key "$game" Up Left ;;
+    3) key "$game" Up Up Right ;;
+  esac
+  xdotool key --delay 15 --repeat 22 Down
+  sleep 1.1
+done
+enabled $item_exit || fail "the game did not end"
+shoot game_over
+
+# ---- a two-player match for a few seconds, then Stop ----
+click "$game" $item_2players $bar
+for _ in $(seq 6); do
+  xdotool key --delay 30 Left x x a s Down Down d d x x x
+  sleep 0.5
+done
+shoot match
+click "$game" $item_stop $bar
+
+# ---- back to the main menu and quit ----
+click "$game" $item_exit $bar
+menu=$(wait_window "ORVEL") || fail "Exit did not return to the main menu (was the game still running?)"
+wait_gone "BRIKX" || fail "the game window stayed"
+[ "$("$reg" query "$key" joystick)" = off ] || fail "the joystick switch was not stored: $("$reg" query "$key" joystick)"
+click "$menu" 165 147                    # "Quit"
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+set +e
+wait "$game_pid"
+rc=$?
+set -e
+game_pid=
+[ "$rc" = 0 ] || fail "Brikxgame ended with $rc"
+echo "play.sh: a one-player game to its end, a match, Exit and Quit: exit code 0"

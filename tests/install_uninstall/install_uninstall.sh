@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The whole chain as a user meets it, with the real programs on a real X server (run it through
+# cmake/under-x.sh): install with the installer from the distribution folder into a directory
+# with blanks, open the uninstaller through its Start menu link, press Start, check the four
+# green statuses, press Exit; then the purger must leave the prefix as it was before the
+# installation, but for its own copy in the Windows directory.
+#   install_uninstall.sh BUILD_DIR OUT_DIR      (screenshots go to OUT_DIR)
+set -euo pipefail
+build=$1
+out=$2
+bin=$build/bin
+mkdir -p "$out"
+rm -f "$out"/e2e_*.png
+
+work=$(mktemp -d /tmp/brikx-e2e-XXXXXX)
+export BRIKX_PREFIX=$work/prefix
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+target='C:\Orvel Brikx'
+host_target=$BRIKX_PREFIX/drive_c/Orvel\ Brikx
+links='C:\Windows\Start Menu\Programs\Orvel'
+host_links=$BRIKX_PREFIX/drive_c/Windows/Start\ Menu/Programs/Orvel
+
+fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
+shot() { /usr/bin/import -window root "$out/e2e_$1.png"; }
+# Waits up to SECONDS (in tenths) for a command to succeed.
+wait_for() {
+  local tenths=$1; shift
+  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# The visible window named NAME whose size is WIDTH x HEIGHT (the installer's window and its
+# backdrop share their caption).
+window_of() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2x$3" && { echo "$id"; return 0; }
+  done
+  return 1
+}
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# The pixels of COLOR in a W x H area at X,Y of a screenshot.
+pixels_of() {
+  /usr/bin/convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# The colour of one pixel of a window, as #RRGGBB.
+pixel_at() {
+  /usr/bin/import -window "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1
+}
+# Whether the pixel at X,Y of a window is no longer black: a control has appeared there.
+shown_at() { [ "$(pixel_at "$1" "$2" "$3")" != "#000000" ]; }
+# Whether the four statuses of the uninstaller's window are green, in the picture FILE.
+all_green() {
+  /usr/bin/import -window "$1" "$2" 2>/dev/null || return 1
+  local row green
+  for row in 0 1 2 3; do
+    green=$(pixels_of "$2" 8 $((8 + 28 * row)) 437 22 '#00B500')
+    [ "$green" -gt 50 ] || return 1
+  done
+}
+# Everything in the prefix but the registry hives, whose contents brikxreg compares.
+listing() { (cd "$BRIKX_PREFIX" && find . ! -name '*.reg' ! -name '*.reg-*' | sort); }
+values() { "$bin/brikxreg" export | grep -v '^\[' | grep -v '^$' | grep -v '^REGEDIT4' || true; }
+
+# --- Before: a fresh prefix.
+"$bin/brikxreg" query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' >/dev/null
+listing >"$work/before.txt"
+values >"$work/values-before.txt"
+
+# --- Install: Choose directory, type the target, Enter, "yes".
+(cd "$build/dist" && exec ./installer) &
+pids+=($!)
+installer=$!
+wait_for 100 window_of 'Brikx Installation' 455 271 >/dev/null || fail "the installer's window did not appear"
+form=$(window_of 'Brikx Installation' 455 271)
+wait_for 50 is_active "$form" || true
+click "$form" 96 74                      # Choose directory
+wait_for 100 shown_at "$form" 340 76 || fail "no directory name field"
+click "$form" 340 76                     # the directory name
+xdotool key ctrl+a
+xdotool type --delay 20 "$target"
+shot 1_installer_target
+xdotool key Return
+wait_for 100 shown_at "$form" 44 136 || fail "no question whether to create the directory"
+shot 2_installer_create
+click "$form" 44 136                     # yes: create it and install
+wait_for 600 bash -c "! kill -0 $installer 2>/dev/null" || fail "the installer did not end"
+[ -f "$host_target/Uninstall.exe" ] || fail "nothing installed in $host_target"
+[ -f "$host_links/Uninstall Brikx.lnk" ] || fail "no uninstaller link"
+"$bin/brikxreg" query 'HKLM\SOFTWARE\Orvel\Brikx' >/dev/null || fail "no settings key"
+
+# --- Uninstall through the link.
+"$bin/brikxstart" "$links\\Uninstall Brikx.lnk"
+wait_for 300 window_of 'Brikx Uninstaller' 454 161 >/dev/null || fail "the uninstaller's window did not appear"
+form=$(window_of 'Brikx Uninstaller' 454 161)
+uninstaller=$(xdotool getwindowpid "$form")
+pids+=("$uninstaller")
+wait_for 50 is_active "$form" || fail "the uninstaller's window was not activated"
+shot 3_uninstaller_start
+click "$form" 226 144                    # Start
+wait_for 100 bash -c "! '$bin/brikxreg' query 'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx' >/dev/null 2>&1" \
+  || fail "the uninstall entry stayed"
+wait_for 100 all_green "$form" "$work/uninstaller.png" || fail "the four statuses are not green"
+cp "$work/uninstaller.png" "$out/e2e_4_uninstaller_done.png"
+shot 4_screen_done
+[ -f "$host_target/Uninstall.exe" ] || fail "the running uninstaller's file was deleted"
+
+click "$form" 226 144                    # Exit
+wait_for 50 bash -c "! kill -0 $uninstaller 2>/dev/null" || fail "the uninstaller did not end"
+exited=$(date +%s%N)
+wait_for 100 bash -c "[ ! -e '$host_target' ]" || fail "the install directory stayed: $(ls -A "$host_target")"
+gone=$(date +%s%N)
+echo "install directory gone $(((gone - exited) / 1000000)) ms after the uninstaller ended (polled every 100 ms)"
+shot 5_after
+
+# --- After: as before, but for the purger's copy.
+for key in 'HKLM\SOFTWARE\Orvel\Brikx' 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Brikx'; do
+  ! "$bin/brikxreg" query "$key" >/dev/null 2>&1 || fail "$key stayed"
+done
+[ ! -e "$host_links" ] || fail "the Orvel group stayed"
+[ -f "$BRIKX_PREFIX/drive_c/Windows/Purger.exe" ] || fail "no purger in the Windows directory"
+listing >"$work/after.txt"
+values >"$work/values-after.txt"
+expected=$(printf '%s\n' ./drive_c/Windows/Purger.exe)
+added=$(comm -13 "$work/before.txt" "$work/after.txt")
+removed=$(comm -23 "$work/before.txt" "$work/after.txt")
+[ "$added" = "$expected" ] || fail "the prefix gained: $added"
+[ -z "$removed" ] || fail "the prefix lost: $removed"
+diff "$work/values-before.txt" "$work/values-after.txt" || fail "registry values changed"
+echo "install and uninstall: prefix as before, purger left in C:\\Windows"
