@@ -6,6 +6,7 @@
 #include "toolkit/timer.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 
@@ -323,6 +324,52 @@ TEST_F(InstallerTest, AClickSoundThatCannotPlayNeverStopsAButton)
     form1->Show();
     ASSERT_TRUE(clickBackdrop());
     EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// How many pixels of IMAGE in AREA have exactly COLOUR.
+int pixelsOf(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
+TEST_F(InstallerTest, WindowLooksThePartInEachState)
+{
+    const QColor black(0, 0, 0), aqua(0, 255, 255), field(26, 0, 125), navy(0, 0, 128), blue(0, 0, 255);
+    const auto shot = [&](const char* state) {
+        QImage image = form1->grab().toImage();
+        image.save(QString(BRIKX_INSTALLER_SHOTS) + "/installer_" + state + ".png");
+        return image;
+    };
+
+    QImage menu = shot("menu");
+    EXPECT_EQ(menu.size(), QSize(455, 271));
+    EXPECT_EQ(menu.pixelColor(440, 10), black);                 // made black at activation
+    EXPECT_GT(pixelsOf(menu, {36, 64, 165, 20}, navy), 20);     // "Choose directory", navy
+    EXPECT_EQ(pixelsOf(menu, {240, 64, 201, 150}, field), 0);   // no list yet
+
+    form1->RJ->click();
+    QImage joke = shot("status");
+    EXPECT_GT(pixelsOf(joke, {20, 231, 380, 20}, aqua), 50);
+
+    form1->CD->click();
+    QImage choosing = shot("choosing");
+    EXPECT_GT(pixelsOf(choosing, {240, 64, 201, 25}, field), 2000);   // Dname
+    EXPECT_GT(pixelsOf(choosing, {240, 150, 201, 38}, field), 5000);  // DL1 below its rows
+    EXPECT_GT(pixelsOf(choosing, {240, 64, 201, 25}, blue), 10);      // its text, blue
+
+    form1->Start->click();  // C:\Brikx does not exist: the question
+    QImage asking = shot("asking");
+    EXPECT_GT(pixelsOf(asking, {16, 64, 200, 32}, blue), 50);  // Label2 and Label3, blue
+    EXPECT_EQ(pixelsOf(asking, {16, 188, 201, 33}, navy), 0);  // exit is gone
+
+    form1->yes->click();
+    QImage done = form2->grab().toImage();
+    done.save(QString(BRIKX_INSTALLER_SHOTS) + "/installer_done.png");
+    EXPECT_GT(pixelsOf(done, {0, 85, done.width(), 25}, QColor(255, 0, 0)), 100);
 }
 
 }  // namespace

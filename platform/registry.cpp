@@ -3,11 +3,13 @@
 #include "platform/exception.h"
 #include "platform/prefix.h"
 #include "platform/sqlitedb.h"
+#include "platform/unicodecase.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -22,8 +24,9 @@ namespace {
 using namespace sqlite;
 
 // A hive's layout. Keys form a tree through their parent's id; the root itself has no row and
-// the id 0. NOCASE folds ASCII letters only, which is what key and value names need. Key ids are
-// never reused, so a handle on a deleted key can never come to point at a newer one.
+// the id 0. Names are found through brikx_fold(), the letter case Windows folds for the whole
+// of Unicode; NOCASE (ASCII only) keeps the columns' old uniqueness, so hives stay as they were.
+// Key ids are never reused, so a handle on a deleted key can never come to point at a newer one.
 constexpr int kSchemaVersion = 1;
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -41,8 +44,48 @@ constexpr const char* kSchema =
 
 constexpr std::int64_t kRootId = 0;
 
-// A write that the hive refuses: it is read-only or cannot be created.
-struct WriteRefused {};
+// A write that the hive refuses, and why, in words for the tools' messages.
+struct WriteRefused {
+    std::string reason;
+};
+
+// What Windows allows a key name: 255 characters a part, 512 levels.
+constexpr std::size_t kMaxKeyPart = 255;
+constexpr std::size_t kMaxKeyDepth = 512;
+
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string folded = unicodecase::fold(text ? std::string_view(text, std::size_t(sqlite3_value_bytes(argv[0]))) : "");
+    sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// A name shown in a message, its control characters written as \xNN.
+std::string shown(const std::string& name)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+// UTF-16 units, as Windows counts a name's characters: one a character, two beyond the
+// Basic Multilingual Plane (a four-byte sequence in UTF-8).
+std::size_t utf16Length(const std::string& utf8)
+{
+    std::size_t units = 0;
+    for (unsigned char c : utf8)
+        units += (c & 0xC0) == 0x80 ? 0 : (c & 0xF8) == 0xF0 ? 2 : 1;
+    return units;
+}
 
 struct Hive {
     fs::path file;
@@ -123,8 +166,8 @@ bool keyAlive(sqlite3* db, std::int64_t id)
 
 std::optional<std::pair<std::int64_t, std::string>> findChild(sqlite3* db, std::int64_t parent, const std::string& name)
 {
-    Statement s(db, "SELECT id, name FROM keys WHERE parent = ? AND name = ?");
-    if (!s.bind(1, parent).bind(2, name).step())
+    Statement s(db, "SELECT id, name FROM keys WHERE parent = ? AND brikx_fold(name) = ? ORDER BY name LIMIT 1");
+    if (!s.bind(1, parent).bind(2, unicodecase::fold(name)).step())
         return std::nullopt;
     return std::make_pair(s.integer(0), s.text(1));
 }
@@ -132,6 +175,16 @@ std::optional<std::pair<std::int64_t, std::string>> findChild(sqlite3* db, std::
 std::string joinPath(const std::string& base, const std::string& name)
 {
     return base.empty() ? name : base + "\\" + name;
+}
+
+// Why SQLite refused a write, for the tools' messages.
+std::string refusalOf(const SqlError& e)
+{
+    if (e.code == SQLITE_BUSY || e.code == SQLITE_LOCKED)
+        return "another program held the registry's lock for " + std::to_string(kBusyTimeoutMs / 1000) + " s";
+    if (e.code == SQLITE_READONLY)
+        return "the hive is read-only";
+    return "the hive refused the write: " + e.text;
 }
 
 }  // namespace
@@ -159,6 +212,8 @@ struct Registry::Impl {
 
     std::optional<Found> lookup(std::int64_t start, const std::string& startPath, const std::string& key);
     std::optional<Found> create(const std::string& key);
+    // Why the last write was refused; empty after a write that succeeded.
+    std::string refusal;
     std::optional<RegValue> read(const std::string& name);
     void write(const std::string& name, const RegValue& value);
 };
@@ -171,7 +226,7 @@ Hive* Registry::Impl::hive(bool forWrite)
             checkSchema(*h);  // an empty hive may have been filled by another program since
         if (h && forWrite) {
             if (h->readOnly)
-                throw WriteRefused{};
+                throw WriteRefused{"the hive '" + h->file.string() + "' is read-only"};
             if (!h->hasSchema)
                 createSchema(*h);
         }
@@ -207,7 +262,7 @@ Hive* Registry::Impl::connect(bool forWrite)
         std::error_code ec;
         fs::create_directories(h->file.parent_path(), ec);
         if (ec)
-            throw WriteRefused{};
+            throw WriteRefused{"the hive's folder cannot be made: " + ec.message()};
         flags |= SQLITE_OPEN_CREATE;
     } else {
         if (!S_ISREG(st.st_mode))
@@ -233,10 +288,12 @@ Hive* Registry::Impl::connect(bool forWrite)
     int rc = sqlite3_open_v2(name.c_str(), &h->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (forWrite && !(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT))
-            throw WriteRefused{};
+            throw WriteRefused{std::string("the hive cannot be opened: ") + sqlite3_errstr(rc)};
         throw hiveError(h->file, SqlError{rc & 0xff, h->db ? sqlite3_errmsg(h->db) : sqlite3_errstr(rc)});
     }
     sqlite3_busy_timeout(h->db, kBusyTimeoutMs);
+    sqlite3_create_function_v2(h->db, "brikx_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                               nullptr, nullptr, nullptr);
     checkSchema(*h);
     if (!h->readOnly)
         exec(h->db, "PRAGMA synchronous = NORMAL");  // safe against crashes in WAL mode
@@ -299,6 +356,9 @@ std::optional<Registry::Impl::Found> Registry::Impl::lookup(std::int64_t start, 
 
 std::optional<Registry::Impl::Found> Registry::Impl::create(const std::string& key)
 {
+    refusal = keyNameProblem(key);
+    if (!refusal.empty())
+        return std::nullopt;
     try {
         Hive* h = hive(true);
         Transaction t(h->db);
@@ -314,11 +374,13 @@ std::optional<Registry::Impl::Found> Registry::Impl::create(const std::string& k
         }
         t.commit();
         return found;
-    } catch (const WriteRefused&) {
+    } catch (const WriteRefused& e) {
+        refusal = e.reason;
         return std::nullopt;
     } catch (const SqlError& e) {
         if (e.damaged())
             throw hiveError(hiveFile(), e);
+        refusal = refusalOf(e);
         return std::nullopt;
     }
 }
@@ -331,8 +393,8 @@ std::optional<RegValue> Registry::Impl::read(const std::string& name)
     if (!h || !h->hasSchema)
         return std::nullopt;
     try {
-        Statement s(h->db, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
-        if (!s.bind(1, keyId).bind(2, name).step())
+        Statement s(h->db, "SELECT type, data FROM vals WHERE key = ? AND brikx_fold(name) = ? ORDER BY name LIMIT 1");
+        if (!s.bind(1, keyId).bind(2, unicodecase::fold(name)).step())
             return std::nullopt;
         return RegValue{RegDataType(s.integer(0)), s.blob(1)};
     } catch (const SqlError& e) {
@@ -344,24 +406,32 @@ void Registry::Impl::write(const std::string& name, const RegValue& value)
 {
     const bool known = value.type == RegDataType::String || value.type == RegDataType::ExpandString ||
                        value.type == RegDataType::Binary || (value.type == RegDataType::DWord && value.data.size() == 4);
-    if (!open || !known)
+    refusal = !open ? "no key is open" : !known ? "the data does not fit its type" : "";
+    if (!refusal.empty())
         throw failedToSet(name);
     try {
         Hive* h = hive(true);
         Transaction t(h->db);
         // Another program may have deleted the key since it was opened.
         if (!keyAlive(h->db, keyId))
-            throw WriteRefused{};
+            throw WriteRefused{"the key was deleted meanwhile"};
+        // A name that exists in another letter case keeps its first spelling.
+        std::string stored = name;
+        Statement existing(h->db, "SELECT name FROM vals WHERE key = ? AND brikx_fold(name) = ? ORDER BY name LIMIT 1");
+        if (existing.bind(1, keyId).bind(2, unicodecase::fold(name)).step())
+            stored = existing.text(0);
         Statement s(h->db,
                     "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
                     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
-        s.bind(1, keyId).bind(2, name).bind(3, std::int64_t(value.type)).bind(4, value.data).step();
+        s.bind(1, keyId).bind(2, stored).bind(3, std::int64_t(value.type)).bind(4, value.data).step();
         t.commit();
-    } catch (const WriteRefused&) {
+    } catch (const WriteRefused& e) {
+        refusal = e.reason;
         throw failedToSet(name);
     } catch (const SqlError& e) {
         if (e.damaged())
             throw hiveError(hiveFile(), e);
+        refusal = refusalOf(e);
         throw failedToSet(name);
     }
 }
@@ -392,6 +462,22 @@ bool Registry::openKey(const std::string& key, bool canCreate)
 }
 
 bool Registry::openKeyReadOnly(const std::string& key) { return openKey(key, false); }
+
+std::string Registry::keyNameProblem(const std::string& key)
+{
+    const std::vector<std::string> parts = splitKey(key);
+    if (parts.size() > kMaxKeyDepth)
+        return "a key path has at most " + std::to_string(kMaxKeyDepth) + " levels";
+    for (const std::string& part : parts) {
+        if (std::any_of(part.begin(), part.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+            return "the key name '" + shown(part) + "' holds a control character";
+        if (utf16Length(part) > kMaxKeyPart)
+            return "the key name '" + part.substr(0, 40) + "...' is longer than " + std::to_string(kMaxKeyPart) + " characters";
+    }
+    return {};
+}
+
+std::string Registry::lastWriteRefusal() const { return d->refusal; }
 
 void Registry::closeKey()
 {
@@ -465,19 +551,22 @@ RegDataType Registry::dataType(const std::string& name)
 
 bool Registry::deleteValue(const std::string& name)
 {
+    d->refusal.clear();
     // Looking first keeps a missing hive from being made just to delete nothing.
     if (!d->read(name))
         return false;
     try {
         Hive* h = d->hive(true);
-        Statement s(h->db, "DELETE FROM vals WHERE key = ? AND name = ?");
-        s.bind(1, d->keyId).bind(2, name).step();
+        Statement s(h->db, "DELETE FROM vals WHERE key = ? AND brikx_fold(name) = ?");
+        s.bind(1, d->keyId).bind(2, unicodecase::fold(name)).step();
         return sqlite3_changes(h->db) > 0;
-    } catch (const WriteRefused&) {
+    } catch (const WriteRefused& e) {
+        d->refusal = e.reason;
         return false;
     } catch (const SqlError& e) {
         if (e.damaged())
             throw hiveError(d->hiveFile(), e);
+        d->refusal = refusalOf(e);
         return false;
     }
 }
@@ -489,6 +578,7 @@ bool Registry::keyExists(const std::string& key)
 
 bool Registry::deleteKey(const std::string& key)
 {
+    d->refusal.clear();
     const std::int64_t start = d->open ? d->keyId : kRootId;
     // Neither the root nor the open key itself can be deleted through an empty path.
     if (splitKey(key).empty() || !d->lookup(start, d->path, key))
@@ -514,11 +604,13 @@ bool Registry::deleteKey(const std::string& key)
         keys.bind(1, id).step();
         t.commit();
         return true;
-    } catch (const WriteRefused&) {
+    } catch (const WriteRefused& e) {
+        d->refusal = e.reason;
         return false;
     } catch (const SqlError& e) {
         if (e.damaged())
             throw hiveError(d->hiveFile(), e);
+        d->refusal = refusalOf(e);
         return false;
     }
 }
@@ -540,6 +632,43 @@ std::vector<std::string> names(Hive* h, const char* sql, std::int64_t id)
 }
 
 }  // namespace
+
+bool Registry::walkTree(const std::string& key, const std::function<void(const RegKeyContents&)>& visit)
+{
+    const std::optional<Impl::Found> top = d->lookup(kRootId, std::string(), key);
+    if (!top)
+        return false;
+    Hive* h = d->hive(false);
+    if (!h || !h->hasSchema) {
+        visit({top->path, {}});  // the root of a hive not yet made
+        return true;
+    }
+    try {
+        // One read transaction: what other programs change meanwhile stays out of the walk.
+        exec(h->db, "BEGIN");
+        std::vector<std::pair<std::int64_t, std::string>> pending = {{top->id, top->path}};
+        while (!pending.empty()) {
+            auto [id, path] = std::move(pending.back());
+            pending.pop_back();
+            RegKeyContents contents{std::move(path), {}};
+            Statement values(h->db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY name COLLATE NOCASE, name");
+            for (values.bind(1, id); values.step();)
+                contents.values.emplace_back(values.text(0), RegValue{RegDataType(values.integer(1)), values.blob(2)});
+            visit(contents);
+            Statement children(h->db, "SELECT id, name FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE DESC, name DESC");
+            for (children.bind(1, id); children.step();)
+                pending.emplace_back(children.integer(0), joinPath(contents.path, children.text(1)));
+        }
+        exec(h->db, "COMMIT");
+    } catch (const SqlError& e) {
+        sqlite3_exec(h->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw hiveError(h->file, e);
+    } catch (...) {
+        sqlite3_exec(h->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return true;
+}
 
 std::vector<std::string> Registry::valueNames()
 {

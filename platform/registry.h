@@ -1,10 +1,12 @@
 // The registry accessor, shaped like the toolkit's registry class: pick a root, open a key
 // (optionally creating it), read and write values, close, delete keys with their subkeys.
-// Key paths and value names are case-insensitive and case-preserving; "\" separates keys.
+// Key paths and value names are case-insensitive (for the whole of Unicode, as Windows folds
+// letter case) and case-preserving; "\" separates keys.
 // Each root is one SQLite database in the prefix, shared safely by several processes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,13 @@ struct RegValue {
     std::vector<unsigned char> data;
 };
 
+// One key as Registry::walkTree meets it: its path below the root in stored spelling (empty
+// for the root) and its values, sorted by name.
+struct RegKeyContents {
+    std::string path;
+    std::vector<std::pair<std::string, RegValue>> values;
+};
+
 class Registry {
 public:
     Registry();  // root: current user, no key open
@@ -39,6 +48,15 @@ public:
     // created, or cannot be created in a read-only hive. Throws ERegistryException naming the
     // hive file when the hive exists but is not a registry database.
     bool openKey(const std::string& key, bool canCreate);
+    // Why KEY could not be made, in words: a name part holding a control character or more
+    // than 255 characters, or more than 512 levels, which Windows refuses too; empty when it
+    // could be. openKey() makes no such key.
+    static std::string keyNameProblem(const std::string& key);
+    // Why the last write or key creation of this accessor was refused ("the hive ... is
+    // read-only", "another program held the registry's lock for 10 s"...), for tools that
+    // name the cause; the programs show the classic texts. Empty when nothing was refused.
+    std::string lastWriteRefusal() const;
+
     // Like openKey(key, false), but the key is known to be only read.
     bool openKeyReadOnly(const std::string& key);
     void closeKey();
@@ -74,6 +92,12 @@ public:
     // Deletes KEY with all its subkeys and values. False when it does not exist or the hive
     // refuses writes.
     bool deleteKey(const std::string& key);
+
+    // Calls VISIT for KEY (relative to the root) and then every key below it, each key before
+    // its subkeys and subkeys in name order, all from one snapshot of the hive. The work grows
+    // with what is visited, not with the square of the depth. False when KEY does not exist.
+    // Throws ERegistryException for a hive that is not a registry database.
+    bool walkTree(const std::string& key, const std::function<void(const RegKeyContents&)>& visit);
 
     // Names of the open key's values and direct subkeys, in stored spelling, sorted.
     std::vector<std::string> valueNames();

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -97,6 +99,81 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling)
     EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Brikx", "x"}));
     EXPECT_TRUE(reg.keyExists("BRIKX"));
     EXPECT_FALSE(reg.keyExists("Brikx\\x"));
+}
+
+TEST_F(RegistryTest, LetterCaseIsFoldedForTheWholeOfUnicodeAsWindowsFoldsIt)
+{
+    Registry reg;
+    reg.setRootKey(RootKey::LocalMachine);
+    const struct {
+        const char* first;
+        const char* second;
+        bool same;
+    } cases[] = {
+        {"\u00C9bc", "\u00E9BC", true},            // É, é
+        {"\u0394\u03B5\u03BB\u03C4\u03B1", "\u03B4\u0395\u039B\u03A4\u0391", true},  // Greek
+        {"\u0416\u0443\u043A", "\u0436\u0423\u041A", true},  // Cyrillic
+        {"\u01C4", "\u01C6", true},                // DŽ, dž
+        {"stra\u00DFe", "STRASSE", false},          // ß has no one-letter uppercase
+        {"\U00010400", "\U00010428", false},       // beyond the plane, as Windows leaves it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const std::string first = std::string("SOFTWARE\\Case\\") + c.first;
+        ASSERT_TRUE(reg.openKey(first, true));
+        ASSERT_TRUE(reg.openKey(std::string("SOFTWARE\\Case\\") + c.second, true));
+        EXPECT_EQ(reg.currentPath() == first, c.same);
+        ASSERT_TRUE(reg.openKey(first, false));
+        reg.writeString(c.first, "1");
+        reg.writeString(c.second, "2");
+        EXPECT_EQ(reg.valueNames().size(), c.same ? 1u : 2u);
+        EXPECT_EQ(reg.readString(c.first), c.same ? "2" : "1");
+        EXPECT_TRUE(reg.deleteValue(c.first));
+        EXPECT_EQ(reg.valueExists(c.second), !c.same);
+    }
+}
+
+TEST_F(RegistryTest, KeyNamesWindowsRefusesAreNeverMade)
+{
+    Registry reg;
+    reg.setRootKey(RootKey::LocalMachine);
+    for (const std::string& key : {std::string("SOFTWARE\\a\n]b"), std::string("SOFTWARE\\del\x7F"),
+                                   "SOFTWARE\\" + std::string(256, 'k')}) {
+        EXPECT_FALSE(reg.openKey(key, true)) << key;
+        EXPECT_FALSE(Registry::keyNameProblem(key).empty()) << key;
+    }
+    EXPECT_TRUE(reg.openKey("SOFTWARE\\" + std::string(255, 'k'), true));
+    EXPECT_TRUE(reg.openKey("SOFTWARE\\\u00E9" + std::string(254, 'k'), true)) << "characters, not bytes";
+    reg.setRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey("SOFTWARE", false));
+    EXPECT_EQ(reg.keyNames().size(), 2u);
+}
+
+TEST_F(RegistryTest, AWriteKeptWaitingByAnotherProgramsLockSaysSo)
+{
+    {
+        Registry reg;
+        reg.setRootKey(RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        reg.writeString("drive", "C:");
+    }
+    // Another program holds the write lock for longer than a writer waits (10 s).
+    const std::string command = "sqlite3 '" + brikx::prefix::localMachineHive().string()
+        + "' 'BEGIN IMMEDIATE;' 'SELECT 1;' '.shell sleep 14' 'ROLLBACK;' >/dev/null 2>&1 & echo $!";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    int holder = 0;
+    ASSERT_EQ(fscanf(pipe, "%d", &holder), 1);
+    pclose(pipe);
+    // Wait until the lock is taken: a write that cannot take it at once fails.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    Registry reg;
+    reg.setRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey(kKey, false));
+    EXPECT_THROW(reg.writeString("drive", "D:"), ERegistryException);
+    EXPECT_EQ(reg.lastWriteRefusal(), "another program held the registry's lock for 10 s");
+    kill(holder, SIGTERM);
 }
 
 TEST_F(RegistryTest, EachRootIsAHiveOfItsOwn)

@@ -9,7 +9,7 @@ namespace brikx::purger {
 // How long the purger waits for the file to become deletable.
 inline constexpr int kLimitMs = 8640;
 // The pause between two attempts: short, so the file goes soon after its program has ended.
-inline constexpr int kPauseMs = 10;
+inline constexpr int kPauseMs = 20;
 
 // Tries to delete FILE until it is gone or LIMITMS have passed on a clock that never jumps,
 // pausing between attempts; at least one attempt is made. Then removes the folder part of FILE

@@ -1,8 +1,10 @@
 #include "toolkit/audiodevice.h"
 
 #include "toolkit/mediaplayer.h"
+#include "toolkit/sequencer.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -30,12 +32,20 @@ struct DeviceState {
     int frameBytes = 4;
     std::vector<bool> channelsUsed;
     const void* musicOwner = nullptr;
-    Mix_Music* retired = nullptr;
-    std::shared_ptr<const std::vector<unsigned char>> retiredSource;
+
+    SDL_AudioDeviceID device = 0;  // the mixer's device, paused while nothing sounds
+    bool paused = false;
+    QTimer idleTimer;
 
     std::mutex mutex;
     std::uint64_t mixedFrames = 0;
     std::vector<Clock*> clocks;
+
+    bool anyClockRunning()
+    {
+        std::lock_guard lock(mutex);
+        return std::any_of(clocks.begin(), clocks.end(), [](const Clock* c) { return c->m_running; });
+    }
 
     // Runs on the audio thread after each buffer is mixed.
     static void postMix(void* self, Uint8*, int length)
@@ -43,7 +53,14 @@ struct DeviceState {
         auto* state = static_cast<DeviceState*>(self);
         std::lock_guard lock(state->mutex);
         state->mixedFrames += std::uint64_t(length) / state->frameBytes;
+        const bool sequencerReady = sequencer::isReady();
         for (Clock* clock : state->clocks) {
+            if (clock->m_held) {
+                if (!sequencerReady)
+                    continue;
+                clock->m_held = false;
+                clock->m_endFrame += state->mixedFrames;
+            }
             if (clock->m_running && clock->m_endFrame <= state->mixedFrames) {
                 clock->m_running = false;
                 // The receiver is alive: its clock leaves the list, under this mutex, before
@@ -90,7 +107,6 @@ void acquire()
         if (!openMixer())
             throw EMCIDeviceError(std::string("The sound device cannot be opened: ") + SDL_GetError());
     }
-    Mix_Init(MIX_INIT_MID);
     int frequency = kFrequency, channels = kChannels;
     Uint16 format = kFormat;
     Mix_QuerySpec(&frequency, &format, &channels);
@@ -100,7 +116,24 @@ void acquire()
     s.channelsUsed.clear();
     Mix_AllocateChannels(0);
     Mix_SetPostMix(&DeviceState::postMix, &s);
+    sequencer::attach(frequency);
+    // SDL_mixer keeps its device's number to itself; the program opens no other device.
+    s.device = 0;
+    for (SDL_AudioDeviceID id = 1; id < 16 && !s.device; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING)
+            s.device = id;
+    s.paused = false;
+    s.idleTimer.setSingleShot(true);
+    // A sound's end and the synthesiser's fading notes get this long before the device rests.
+    s.idleTimer.setInterval(3000);
+    QObject::connect(&s.idleTimer, &QTimer::timeout, [&s] {
+        if (s.users > 0 && s.device && !s.paused && !s.anyClockRunning()) {
+            SDL_PauseAudioDevice(s.device, 1);
+            s.paused = true;
+        }
+    });
     s.users = 1;
+    pauseWhenIdle();
 }
 
 void release()
@@ -108,14 +141,13 @@ void release()
     DeviceState& s = state();
     if (s.users == 0 || --s.users > 0)
         return;
-    Mix_HaltMusic();
-    if (s.retired)
-        Mix_FreeMusic(s.retired);
-    s.retired = nullptr;
-    s.retiredSource.reset();
+    s.idleTimer.stop();
+    if (s.device && s.paused)
+        SDL_PauseAudioDevice(s.device, 0);
+    s.paused = false;
+    sequencer::detach();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
-    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
@@ -175,17 +207,6 @@ void releaseMusic(const void* owner)
         s.musicOwner = nullptr;
 }
 
-void retireMusic(Mix_Music* music, std::shared_ptr<const std::vector<unsigned char>> source)
-{
-    DeviceState& s = state();
-    if (music == s.retired)
-        return;
-    if (s.retired)
-        Mix_FreeMusic(s.retired);
-    s.retired = music;
-    s.retiredSource = std::move(source);
-}
-
 QEvent::Type EndEvent::eventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -206,12 +227,24 @@ Clock::~Clock()
     std::erase(s.clocks, this);
 }
 
-int Clock::start(std::uint64_t frames)
+void pauseWhenIdle()
 {
     DeviceState& s = state();
+    if (s.users > 0 && s.device)
+        s.idleTimer.start();
+}
+
+int Clock::start(std::uint64_t frames, bool forSequencer)
+{
+    DeviceState& s = state();
+    if (s.paused) {
+        SDL_PauseAudioDevice(s.device, 0);
+        s.paused = false;
+    }
     std::lock_guard lock(s.mutex);
     m_running = true;
-    m_endFrame = s.mixedFrames + frames;
+    m_held = forSequencer && !sequencer::isReady();
+    m_endFrame = m_held ? frames : s.mixedFrames + frames;
     return ++m_generation;
 }
 
@@ -223,6 +256,10 @@ std::uint64_t Clock::stop()
     if (!m_running)
         return 0;
     m_running = false;
+    if (m_held) {
+        m_held = false;
+        return m_endFrame;
+    }
     return m_endFrame > s.mixedFrames ? m_endFrame - s.mixedFrames : 0;
 }
 
@@ -230,6 +267,8 @@ std::uint64_t Clock::remaining() const
 {
     DeviceState& s = state();
     std::lock_guard lock(s.mutex);
+    if (m_running && m_held)
+        return m_endFrame;
     return m_running && m_endFrame > s.mixedFrames ? m_endFrame - s.mixedFrames : 0;
 }
 

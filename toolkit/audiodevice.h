@@ -15,7 +15,6 @@
 #include <vector>
 
 class QObject;
-struct _Mix_Music;
 
 namespace brikx::audio {
 
@@ -24,6 +23,10 @@ namespace brikx::audio {
 void acquire();
 // Lets one user go; the last one closes the device.
 void release();
+
+// Rests the device (no mixing at all) a few seconds from now if no clock runs then; the
+// next Clock::start() wakes it. Players call it when a sound has ended or been stopped.
+void pauseWhenIdle();
 
 // The device's sample frames in MICROS microseconds (the device must be open).
 std::uint64_t framesFor(std::uint64_t micros);
@@ -40,11 +43,6 @@ void freeChannel(int channel);
 // before loading music; the claim fails while another player holds it.
 bool claimMusic(const void* owner);
 void releaseMusic(const void* owner);
-// Frees music no longer played, but only once the next one is loaded: the synthesiser's
-// sound font stays in memory while some music exists, so the next Open takes milliseconds
-// instead of most of a second.
-void retireMusic(_Mix_Music* music, std::shared_ptr<const std::vector<unsigned char>> source);
-
 // Posted to a clock's receiver when the frames the clock counted have been mixed.
 class EndEvent : public QEvent {
 public:
@@ -66,8 +64,9 @@ public:
     Clock& operator=(const Clock&) = delete;
 
     // Starts counting down FRAMES from the next mixed buffer; the EndEvent it will post
-    // carries the returned generation. Any earlier count is forgotten.
-    int start(std::uint64_t frames);
+    // carries the returned generation. Any earlier count is forgotten. With FORSEQUENCER the
+    // count begins only once the sequencer renders, so music that starts late ends late.
+    int start(std::uint64_t frames, bool forSequencer = false);
     // Stops counting and returns the frames that were still to come (0 once ended). A
     // posted EndEvent of the stopped count carries an old generation.
     std::uint64_t stop();
@@ -78,6 +77,7 @@ private:
     friend struct DeviceState;
     QObject* m_receiver;
     bool m_running = false;
+    bool m_held = false;  // waiting for the sequencer; m_endFrame holds the frames to count
     std::uint64_t m_endFrame = 0;
     int m_generation = 0;
 };

@@ -157,6 +157,16 @@ int releaseCapture(unsigned id)
     return 0;
 }
 
+bool isPlugged(unsigned id)
+{
+    static const bool open = initJoysticks();
+    if (!open || id >= kSticks)
+        return false;
+    // Looks for devices that arrived or left since the last look.
+    SDL_JoystickUpdate();
+    return int(id) < SDL_NumJoysticks();
+}
+
 bool isCaptured(unsigned id, const QObject* receiver)
 {
     if (id >= kSticks || !receiver)

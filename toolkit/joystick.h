@@ -45,6 +45,10 @@ int setCapture(QObject* receiver, unsigned id, unsigned periodMs, bool changedOn
 int setThreshold(unsigned id, unsigned threshold);
 // Ends the capture of joystick ID; releasing one that is not captured is no error.
 int releaseCapture(unsigned id);
+// Whether a joystick of number ID is attached now, so that a capture would find it. Cheap
+// enough to ask every second: the joystick system stays open from the first call on, where a
+// failing capture opens and closes it each time. Never throws.
+bool isPlugged(unsigned id);
 // Whether joystick ID is captured by RECEIVER now (a capture ends by itself when the joystick
 // is unplugged). Never throws.
 bool isCaptured(unsigned id, const QObject* receiver);

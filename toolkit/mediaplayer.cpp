@@ -4,6 +4,7 @@
 #include "platform/winpath.h"
 #include "toolkit/audiodevice.h"
 #include "toolkit/midifile.h"
+#include "toolkit/sequencer.h"
 
 #include <QCoreApplication>
 
@@ -134,15 +135,8 @@ void MediaPlayer::openSequencer(std::shared_ptr<const std::vector<unsigned char>
         throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a valid MIDI file");
     if (!audio::claimMusic(this))
         throw EMCIDeviceError("The MIDI sequencer is busy: another media player is using it");
-    // The loader reads from the buffer for as long as the music lives, so the buffer stays
-    // with the music.
-    Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-    if (!music) {
-        audio::releaseMusic(this);
-        throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " cannot be played: " + SDL_GetError());
-    }
-    m_music = music;
-    m_musicSource = std::move(bytes);
+    sequencer::load(std::move(bytes));
+    m_music = true;
     m_lengthFrames = audio::framesFor(*micros);
 }
 
@@ -165,10 +159,9 @@ void MediaPlayer::close()
     if (m_clock)
         m_clock->stop();
     if (m_music) {
-        Mix_HaltMusic();
-        audio::retireMusic(m_music, std::move(m_musicSource));
+        sequencer::unload();
         audio::releaseMusic(this);
-        m_music = nullptr;
+        m_music = false;
     }
     if (m_chunk) {
         audio::freeChannel(m_channel);
@@ -198,7 +191,7 @@ void MediaPlayer::play()
         m_remainingFrames = m_lengthFrames;
     }
     startSound();
-    m_playGeneration = m_clock->start(m_remainingFrames);
+    m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer);
     m_playPending = true;
     setMode(Mode::Playing);
 }
@@ -231,7 +224,7 @@ void MediaPlayer::pause()
         setMode(Mode::Paused);
     } else if (m_mode == Mode::Paused) {
         startSound();
-        m_playGeneration = m_clock->start(m_remainingFrames);
+        m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer);
         // A resumed sound reports its end only when the resume asked for a notice.
         m_playPending = notice;
         setMode(Mode::Playing);
@@ -306,21 +299,24 @@ void MediaPlayer::setMode(Mode mode)
 {
     if (m_mode == mode)
         return;
+    if (m_mode == Mode::Playing && m_deviceAcquired)
+        audio::pauseWhenIdle();
     m_mode = mode;
     emit modeChanged(mode);
 }
 
 void MediaPlayer::startSound()
 {
-    if (m_soundStarted) {
-        if (m_device == Device::Sequencer)
-            Mix_ResumeMusic();
-        else
-            Mix_Resume(m_channel);
+    if (m_device == Device::Sequencer) {
+        sequencer::play();
+        m_soundStarted = true;
         return;
     }
-    const int result = m_device == Device::Sequencer ? Mix_PlayMusic(m_music, 0) : Mix_PlayChannel(m_channel, m_chunk, 0);
-    if (result < 0)
+    if (m_soundStarted) {
+        Mix_Resume(m_channel);
+        return;
+    }
+    if (Mix_PlayChannel(m_channel, m_chunk, 0) < 0)
         throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " cannot be played: " + SDL_GetError());
     m_soundStarted = true;
 }
@@ -328,7 +324,7 @@ void MediaPlayer::startSound()
 void MediaPlayer::pauseSound()
 {
     if (m_device == Device::Sequencer)
-        Mix_PauseMusic();
+        sequencer::pause();
     else
         Mix_Pause(m_channel);
 }
@@ -338,7 +334,7 @@ void MediaPlayer::haltSound()
     if (!m_soundStarted)
         return;
     if (m_device == Device::Sequencer)
-        Mix_HaltMusic();
+        sequencer::rewind();
     else
         Mix_HaltChannel(m_channel);
     m_soundStarted = false;

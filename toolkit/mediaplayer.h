@@ -1,6 +1,6 @@
 // The media player: plays one MIDI or wave file at a time, on the program's shared sound
-// device (audiodevice.h). MIDI goes through the music stream, of which the program has one;
-// each player plays wave sound on a mixer channel of its own.
+// device (audiodevice.h). MIDI goes through the sequencer (sequencer.h) on the music stream,
+// of which the program has one; each player plays wave sound on a mixer channel of its own.
 //
 // Operations follow the classic media player: Open closes the device first, then opens the
 // named file and waits; Play starts from the current position and returns at once (from the
@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-struct _Mix_Music;
 struct Mix_Chunk;
 
 namespace brikx {
@@ -125,8 +124,7 @@ private:
 
     std::unique_ptr<audio::Clock> m_clock;
     int m_channel = -1;
-    _Mix_Music* m_music = nullptr;
-    std::shared_ptr<const std::vector<unsigned char>> m_musicSource;
+    bool m_music = false;  // the sequencer holds this player's track
     Mix_Chunk* m_chunk = nullptr;
 };
 

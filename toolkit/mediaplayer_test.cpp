@@ -7,6 +7,7 @@
 #include "toolkit/mediabar.h"
 #include "toolkit/mediafixtures.h"
 #include "toolkit/midifile.h"
+#include "toolkit/sequencer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -181,6 +182,9 @@ TEST_F(MediaPlayerTest, MidiRestartedFromItsNoticeRepeatsWithoutGap)
         player.setFileName(put("midi/tune.mid", oneSecondTune()));
         player.open();
         EXPECT_EQ(player.length(), 1000);
+        // Times are taken from the first Play; a synthesiser still being set up would start
+        // (and end) the first round late.
+        sequencer::waitUntilReady();
         // As the game does: play again from each notice and ask for the next one.
         QObject::connect(&player, &MediaPlayer::notified, [&](Notice value) {
             EXPECT_EQ(value, Notice::Successful);
@@ -270,6 +274,8 @@ TEST_F(MediaPlayerTest, StopKeepsThePositionAndNoticesComeThroughTheEventLoop)
     player.setNotify(true);
     player.open();
     EXPECT_TRUE(notices.empty()) << "a notice never arrives inside the operation";
+    // Positions count from the first Play; a synthesiser still being set up would hold them.
+    sequencer::waitUntilReady();
     pumpEvents(50);
     EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
 

@@ -18,12 +18,11 @@ using brikx::test::snapshot;
 
 namespace {
 
-const QColor kSquareTopLeft(18, 3, 74);
-const QColor kWhite(255, 255, 255);
+using brikx::test::kSquareTopLeft;
+using brikx::test::kWhite;
 
 class MatchTest : public brikx::test::WindowTest {
 protected:
-    Player& player(PlayerId who) { return m_window->game().player(who); }
     // A bar standing in column 1 at rows y to y + 3, landing at the next step.
     void barAtBottom(PlayerId who, int y)
     {

@@ -24,13 +24,12 @@ using brikx::test::snapshot;
 
 namespace {
 
-const QColor kSquareTopLeft(18, 3, 74);
-const QColor kWhite(255, 255, 255);
+using brikx::test::kSquareTopLeft;
+using brikx::test::kWhite;
 
 class GameWindowTest : public brikx::test::WindowTest {
 protected:
     QColor at(const QImage& image, QPoint p) { return image.pixelColor(p); }
-    Player& player(PlayerId who) { return m_window->game().player(who); }
     void refresh() { m_window->Timer2Timer(); }
 };
 

@@ -65,7 +65,7 @@ private:
 TJoyControl::TJoyControl(QObject* owner) : QObject(owner)
 {
     m_plugWatch.setInterval(kPlugWatchMs);
-    connect(&m_plugWatch, &QTimer::timeout, this, [this] { captureMissing(); });
+    connect(&m_plugWatch, &QTimer::timeout, this, [this] { captureMissing(false); });
 }
 
 TJoyControl::~TJoyControl()
@@ -108,10 +108,10 @@ void TJoyControl::startCapture()
         return;
     joystick::releaseCapture(joystick::kJoystick1);
     joystick::releaseCapture(joystick::kJoystick2);
-    captureMissing();
+    captureMissing(true);
 }
 
-void TJoyControl::captureMissing()
+void TJoyControl::captureMissing(bool always)
 {
     const struct {
         TJoysticks flag;
@@ -119,6 +119,8 @@ void TJoyControl::captureMissing()
     } sticks[] = {{TJoysticks::joyJoystick1, joystick::kJoystick1}, {TJoysticks::joyJoystick2, joystick::kJoystick2}};
     for (const auto& stick : sticks) {
         if (!m_joysticks.testFlag(stick.flag) || joystick::isCaptured(stick.id, m_receiver.get()))
+            continue;
+        if (!always && !joystick::isPlugged(stick.id))
             continue;
         // No stick of that number: the capture fails quietly and is tried again later.
         joystick::setThreshold(stick.id, unsigned(m_moveThreshHold));

@@ -74,7 +74,8 @@ public:
 private:
     class Receiver;
     void startCapture();
-    void captureMissing();
+    // Captures the sticks in Joysticks that are not captured; unless ALWAYS, only those attached.
+    void captureMissing(bool always);
     static void raise(const TNotifyEvent& event, TJoyControl* sender);
 
     int m_scanPeriod = 250;

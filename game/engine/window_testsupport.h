@@ -75,6 +75,10 @@ public:
     bool failRowClear = false;
 };
 
+// The landed-block picture's top-left pixel, and the wells' white.
+inline const QColor kSquareTopLeft(18, 3, 74);
+inline const QColor kWhite(255, 255, 255);
+
 // The colour of the cells in the fixture's pictures of LETTER; the rest of a picture is white.
 QColor pieceColor(char letter);
 // Writes the 28 pictures of block set SET into C:\Brikx\blocs of the test prefix.
@@ -101,6 +105,7 @@ protected:
     void TearDown() override;
     // Shows the window the way the main menu does.
     void showWindow();
+    engine::Player& player(engine::PlayerId who) { return m_window->game().player(who); }
 
     int m_argc = 1;
     char m_name[16] = "window_test";

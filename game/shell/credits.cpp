@@ -7,7 +7,6 @@
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/fonts.h"
-#include "toolkit/mediaplayer.h"
 #include "toolkit/urllabel.h"
 
 #include <QFontMetrics>
@@ -83,22 +82,9 @@ void TForm3::connectWindows(Form* mainMenu, TForm4* options)
     m_options = options;
 }
 
-void TForm3::FormShow()
-{
-    if (!m_options->musicOn())
-        return;
-    MediaPlayer& music = m_options->musicPlayer();
-    music.setFileName(m_options->installPath() + names::kCreditsMidi);
-    music.open();
-    music.play();
-}
+void TForm3::FormShow() { m_options->playScreenMusic(names::kCreditsMidi); }
 
-void TForm3::FormHide()
-{
-    MediaPlayer& music = m_options->musicPlayer();
-    if (music.isOpen())
-        music.stop();
-}
+void TForm3::FormHide() { m_options->stopMusic(); }
 
 void TForm3::FormClose(CloseAction& action) { action = CloseAction::None; }
 

@@ -23,12 +23,7 @@ void ShellServices::playGameMusic()
     music.play();
 }
 
-void ShellServices::stopMusic()
-{
-    MediaPlayer& music = m_options->musicPlayer();
-    if (music.isOpen())
-        music.stop();
-}
+void ShellServices::stopMusic() { m_options->stopMusic(); }
 
 void ShellServices::openEffectPlayer() { m_options->effectPlayer().open(); }
 void ShellServices::playRowClear() { m_options->effectPlayer().play(); }

@@ -1,18 +1,18 @@
 #include "game/shell/mainmenu.h"
 
+#include "assets/artwork.h"
 #include "common/names.h"
 #include "game/engine/gameports.h"
 #include "game/shell/credits.h"
 #include "game/shell/creditstext.h"
 #include "game/shell/options.h"
-#include "game/shell/shellart.h"
+#include "platform/exception.h"
 #include "platform/winpath.h"
 #include "toolkit/application.h"
 #include "toolkit/banner.h"
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/fonts.h"
-#include "toolkit/mediaplayer.h"
 
 #include <QLabel>
 
@@ -42,7 +42,7 @@ TMAIN::TMAIN()
 
     Image1 = new QLabel(this);
     Image1->setGeometry(3, 4, 103, 85);
-    Image1->setPixmap(shellart::logo());
+    Image1->setPixmap(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
     LabelEffect7 = new EffectLabel("BRIKX   1.0", this);
     LabelEffect7->setFont(fonts::pixelFont("Times New Roman", 27));
     LabelEffect7->setAutoSize(false);
@@ -79,21 +79,10 @@ void TMAIN::FormShow()
 {
     // Run as a routine: its failure abandons this handler too, so no menu music starts.
     m_options->FormShow();
-    if (!m_options->musicOn())
-        return;
-    MediaPlayer& music = m_options->musicPlayer();
-    music.setFileName(m_options->installPath() + names::kIntroMidi);
-    music.open();
-    music.play();
+    m_options->playScreenMusic(names::kIntroMidi);
 }
 
-void TMAIN::FormHide()
-{
-    // A player whose Open failed has nothing to stop; its failure was reported then.
-    MediaPlayer& music = m_options->musicPlayer();
-    if (music.isOpen())
-        music.stop();
-}
+void TMAIN::FormHide() { m_options->stopMusic(); }
 
 void TMAIN::FormClose(CloseAction& action) { action = CloseAction::None; }
 

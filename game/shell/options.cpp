@@ -1,10 +1,10 @@
 #include "game/shell/options.h"
 
+#include "assets/artwork.h"
 #include "common/names.h"
 #include "game/engine/gameports.h"
 #include "game/shell/blocksets.h"
 #include "game/shell/convert.h"
-#include "game/shell/shellart.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
@@ -40,7 +40,7 @@ RadioGroup* radioGroup(QWidget* parent, const QString& caption, const QStringLis
 EffectLabel* titleLabel(QWidget* parent, const QString& text, QRect at)
 {
     auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 21, fonts::Bold));
+    label->setFont(fonts::pixelFont("Times New Roman", 17, fonts::Bold));
     label->setTextColor(colors::kNavy);
     label->setAutoSize(false);
     label->setGeometry(at);
@@ -115,7 +115,7 @@ TForm4::TForm4()
     Image8 = new QLabel(this);
     Image8->setGeometry(179, 136, 218, 56);
     Image8->setScaledContents(true);
-    Image8->setPixmap(shellart::previewBackdrop());
+    Image8->setPixmap(QPixmap::fromImage(artwork::image(artwork::kOptionsBackdrop)));
     for (int i = 0; i < 7; ++i) {
         Images[i] = new QLabel(this);
         Images[i]->move(kPreviewLefts[i], kPreviewTop);
@@ -161,6 +161,21 @@ bool TForm4::soundOn() const { return RadioGroup2->itemIndex() == 0; }
 std::string TForm4::installPath() const
 {
     return InstallPath(Edit3->text().toStdString(), Edit4->text().toStdString());
+}
+
+void TForm4::playScreenMusic(const char* subPath)
+{
+    if (!musicOn())
+        return;
+    MediaPlayer1->setFileName(installPath() + subPath);
+    MediaPlayer1->open();
+    MediaPlayer1->play();
+}
+
+void TForm4::stopMusic()
+{
+    if (MediaPlayer1->isOpen())
+        MediaPlayer1->stop();
 }
 
 TSettings TForm4::CollectOptions() const
@@ -270,8 +285,7 @@ void TForm4::Button2Click()
 
 void TForm4::Button5Click()
 {
-    if (MediaPlayer1->isOpen())
-        MediaPlayer1->stop();
+    stopMusic();
     Hide();
     m_gameWindow->form().Show();
 }

@@ -40,6 +40,12 @@ public:
     std::string installPath() const;
     MediaPlayer& musicPlayer() { return *MediaPlayer1; }
     MediaPlayer& effectPlayer() { return *MediaPlayer2; }
+    // A screen's own music: when music is on, the music player opens the install path followed
+    // by SUBPATH ("\midi\intro.mid") and plays it once. Errors reach the caller.
+    void playScreenMusic(const char* subPath);
+    // Stops the music player when it is open; a player whose Open failed has nothing to stop,
+    // and its failure was reported then.
+    void stopMusic();
 
     // The settings as the controls hold them, each text cut to its capacity.
     TSettings CollectOptions() const;

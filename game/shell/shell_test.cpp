@@ -1,169 +1,19 @@
-// The game program's windows, wired as the main routine wires them, in a temporary prefix
-// seeded with an installed tree: every screen change, the settings' load-and-save cycle, the
-// music, the close refusals and screenshots of the three windows.
-#include "game/shell/credits.h"
-#include "game/shell/gameshell.h"
-#include "game/shell/mainmenu.h"
-#include "game/shell/options.h"
-#include "game/shell/settings_testsupport.h"
-#include "game/engine/tform1.h"
-#include "game/engine/tform5.h"
+// Screen changes of the game program: the transition table, help, the close refusals.
+#include "game/shell/shell_testsupport.h"
 
-#include "game/shell/creditstext.h"
-#include "platform/prefix.h"
-#include "platform/testprefix.h"
 #include "platform/winpath.h"
-#include "toolkit/application.h"
-#include "toolkit/banner.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/helpviewer.h"
-#include "toolkit/mediabar.h"
-#include "toolkit/mediafixtures.h"
-#include "toolkit/mediaplayer.h"
-#include "toolkit/opendialog.h"
 #include "toolkit/radiogroup.h"
-#include "toolkit/testsupport.h"
-#include "toolkit/urllabel.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <memory>
-
-namespace fs = std::filesystem;
 using namespace brikx;
 using namespace brikx::test;
 using Mode = MediaPlayer::Mode;
-
-namespace {
-
-void writeFile(const fs::path& file, const Bytes& bytes)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A tune of about SECONDS seconds at 120 beats a minute: quarter notes on PROGRAM.
-Bytes tune(int seconds, unsigned char program, unsigned char firstNote)
-{
-    Track t;
-    t.ev(0, {0xC0, program});
-    for (int i = 0; i < seconds * 2; ++i) {
-        const auto note = static_cast<unsigned char>(firstNote + (i % 8));
-        t.ev(0, {0x90, note, 100}).ev(480, {0x80, note, 0});
-    }
-    return smf(480, {t.end(0).bytes});
-}
-
-// Pictures of the rotation-1 sizes the block sets have, a colour a set.
-void writeBlockSet(const fs::path& blocs, int set)
-{
-    const QColor colour = QColor::fromHsv(set * 80 % 360, 200, 230);
-    for (char letter : {'a', 'b', 'c', 'd', 'e', 'f', 'g'}) {
-        const QSize upright = letter == 'c' ? QSize(22, 22) : letter == 'd' ? QSize(11, 44) : QSize(22, 33);
-        for (int rotation = 1; rotation <= 4; ++rotation) {
-            const QSize size = rotation % 2 ? upright : upright.transposed();
-            QImage image(size, QImage::Format_RGB32);
-            image.fill(colour);
-            const std::string name = std::to_string(set) + letter + std::to_string(rotation) + ".bmp";
-            ASSERT_TRUE(image.save(QString::fromStdString((blocs / name).string()), "BMP"));
-        }
-    }
-}
-
-// The install tree C:\Brikx as the installer leaves it, with the settings key.
-void seedInstallTree(const TempPrefix& prefix, const std::string& folder = "Brikx")
-{
-    const fs::path root = prefix.hostC(folder);
-    writeFile(root / "midi" / "intro.mid", tune(1, 0, 60));
-    writeFile(root / "midi" / "credits.mid", tune(1, 11, 64));
-    writeFile(root / "midi" / "orvel1.mid", tune(1, 24, 55));
-    writeFile(root / "midi" / "second.mid", tune(1, 40, 50));
-    writeFile(root / "waves" / "move.wav", wave(ramp(kRate / 5)));
-    fs::create_directories(root / "blocs");
-    for (int set = 0; set < 4; ++set)
-        writeBlockSet(root / "blocs", set);
-    const std::string help = "<html><body><a name=\"contents\"></a><h1>Brikx</h1></body></html>";
-    writeFile(root / "brikx.hlp", Bytes(help.begin(), help.end()));
-    seedInstalledKey("C:\\" + folder);
-}
-
-// The program's windows, created in their order and wired as main() wires them.
-struct Program {
-    TMAIN* MAIN;
-    TForm3* Form3;
-    TForm4* Form4;
-    std::unique_ptr<ShellServices> shell;
-    engine::TForm5* Form5;
-    engine::TForm1* Form1;
-
-    explicit Program(Application& app)
-    {
-        MAIN = app.createForm<TMAIN>();
-        Form3 = app.createForm<TForm3>();
-        Form4 = app.createForm<TForm4>();
-        shell = std::make_unique<ShellServices>(MAIN, Form4);
-        Form5 = app.createForm<engine::TForm5>(*shell);
-        Form1 = app.createForm<engine::TForm1>();
-        Form5->setHandicapDialog(Form1);
-        Form1->setGameWindow(Form5);
-        MAIN->connectWindows(Form3, Form4, Form5);
-        Form3->connectWindows(MAIN, Form4);
-        Form4->connectWindows(MAIN, Form5);
-    }
-
-    MediaPlayer& music() { return Form4->musicPlayer(); }
-    // Which screen windows are visible, as "M C O G" letters.
-    std::string visible() const
-    {
-        std::string out;
-        out += MAIN->isVisible() ? "M" : "";
-        out += Form3->isVisible() ? "C" : "";
-        out += Form4->isVisible() ? "O" : "";
-        out += Form5->isVisible() ? "G" : "";
-        return out;
-    }
-};
-
-class ShellTest : public ::testing::Test {
-protected:
-    ShellTest()
-    {
-        prefix::ensure();
-        m_app.setTitle("BRIKX 1.0");
-        m_app.setHelpFile("brikx.hlp");
-        m_app.setErrorBox([this](const QString& caption, const QString& text) {
-            EXPECT_EQ(caption, "BRIKX 1.0");
-            m_boxes.push_back(text.toStdString());
-        });
-    }
-    ~ShellTest() override { OpenDialog::setRunner({}); }
-
-    Program& start()
-    {
-        m_program = std::make_unique<Program>(m_app);
-        m_program->MAIN->Show();
-        return *m_program;
-    }
-
-    std::string installedFile(const std::string& sub) const { return "C:\\Brikx" + sub; }
-
-    TempPrefix m_prefix;
-    int m_argc = 1;
-    char m_name[16] = "shell_test";
-    char* m_argv[2] = {m_name, nullptr};
-    Application m_app{m_argc, m_argv};
-    std::vector<std::string> m_boxes;
-    std::unique_ptr<Program> m_program;
-};
-
-}  // namespace
 
 TEST_F(ShellTest, StartUpLoadsTheSettingsAndPlaysTheMenuMusic)
 {
@@ -245,4 +95,53 @@ TEST_F(ShellTest, EveryWindowRefusesToClose)
         EXPECT_TRUE(window->isVisible()) << name << ": close box";
     }
     EXPECT_FALSE(m_app.terminated());
+}
+
+TEST_F(ShellTest, TrackThatCannotOpenIsReportedOnceAndTheMenuStaysSilent)
+{
+    seedInstallTree(m_prefix);
+    fs::remove(m_prefix.hostC("Brikx/midi/orvel1.mid"));
+    Program& p = start();
+    ASSERT_EQ(m_boxes, (std::vector<std::string>{"The file 'C:\\Brikx\\midi\\orvel1.mid' was not found."}));
+    EXPECT_EQ(p.visible(), "M");
+    EXPECT_FALSE(p.music().isOpen()) << "no menu music";
+    EXPECT_EQ(p.Form4->ComboBox1->currentIndex(), 0) << "the controls were filled before the media calls";
+    EXPECT_EQ(p.Form5->Edit1->text(), "0");
+
+    // Leaving the silent menu stops nothing and reports nothing more; Credits plays its music.
+    p.MAIN->LabelEffect3->clicked();
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(p.music().mode(), Mode::Playing);
+    EXPECT_EQ(value("bloc"), "0");
+    EXPECT_EQ(value("init"), "ATZ") << "a failed show step must not let stale controls be saved";
+}
+
+TEST_F(ShellTest, SetNumberThatIsNotANumberLeavesTheListEmptyAndStartUpGoesOn)
+{
+    seedInstallTree(m_prefix);
+    setValue("setnumber", "four");
+    Program& p = start();
+    ASSERT_GE(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "'four' is not a valid integer value.");
+    EXPECT_EQ(p.Form4->ComboBox1->count(), 0);
+    EXPECT_EQ(p.visible(), "M") << "every window was created and the menu shown";
+    // No set can be selected: the preview asks for the files of set -1.
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1], "Cannot open file C:\\Brikx\\blocs\\-1a1.bmp.");
+}
+
+TEST_F(ShellTest, HelpWithAMissingInstallDirectoryRaisesNothing)
+{
+    seedInstallTree(m_prefix);
+    Program& p = start();
+    const std::string before = winpath::currentDirectory();
+    setValue("directory", "\\Gone");
+    p.MAIN->LabelEffect2->clicked();
+    p.Form4->Button1->clicked();
+    m_boxes.clear();
+    p.MAIN->LabelEffect5->clicked();
+    EXPECT_EQ(winpath::currentDirectory(), before);
+    ASSERT_NE(m_app.helpViewer(), nullptr) << "the viewer was asked all the same";
+    for (const std::string& box : m_boxes)
+        EXPECT_EQ(box.find("brikx.hlp"), std::string::npos) << box;
 }

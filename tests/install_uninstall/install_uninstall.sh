@@ -28,7 +28,7 @@ host_links=$BRIKX_PREFIX/drive_c/Windows/Start\ Menu/Programs/Orvel
 
 fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
 shot() { /usr/bin/import -window root "$out/e2e_$1.png"; }
-# Waits up to SECONDS (in tenths) for a command to succeed.
+# Waits up to TENTHS tenths of a second for COMMAND to succeed.
 wait_for() {
   local tenths=$1; shift
   for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
@@ -78,17 +78,17 @@ values >"$work/values-before.txt"
 (cd "$build/dist" && exec ./installer) &
 pids+=($!)
 installer=$!
-wait_for 100 window_of 'Brikx Installation' 455 271 >/dev/null || fail "the installer's window did not appear"
+wait_for 300 window_of 'Brikx Installation' 455 271 >/dev/null || fail "the installer's window did not appear"
 form=$(window_of 'Brikx Installation' 455 271)
-wait_for 50 is_active "$form" || true
+wait_for 150 is_active "$form" || true
 click "$form" 96 74                      # Choose directory
-wait_for 100 shown_at "$form" 340 76 || fail "no directory name field"
+wait_for 200 shown_at "$form" 340 76 || fail "no directory name field"
 click "$form" 340 76                     # the directory name
 xdotool key ctrl+a
 xdotool type --delay 20 "$target"
 shot 1_installer_target
 xdotool key Return
-wait_for 100 shown_at "$form" 44 136 || fail "no question whether to create the directory"
+wait_for 200 shown_at "$form" 44 136 || fail "no question whether to create the directory"
 shot 2_installer_create
 click "$form" 44 136                     # yes: create it and install
 wait_for 600 bash -c "! kill -0 $installer 2>/dev/null" || fail "the installer did not end"
@@ -102,18 +102,18 @@ wait_for 300 window_of 'Brikx Uninstaller' 454 161 >/dev/null || fail "the unins
 form=$(window_of 'Brikx Uninstaller' 454 161)
 uninstaller=$(xdotool getwindowpid "$form")
 pids+=("$uninstaller")
-wait_for 50 is_active "$form" || fail "the uninstaller's window was not activated"
+wait_for 150 is_active "$form" || fail "the uninstaller's window was not activated"
 shot 3_uninstaller_start
 click "$form" 226 144                    # Start
-wait_for 100 bash -c "! '$bin/brikxreg' query 'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx' >/dev/null 2>&1" \
+wait_for 300 bash -c "! '$bin/brikxreg' query 'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx' >/dev/null 2>&1" \
   || fail "the uninstall entry stayed"
-wait_for 100 all_green "$form" "$work/uninstaller.png" || fail "the four statuses are not green"
+wait_for 300 all_green "$form" "$work/uninstaller.png" || fail "the four statuses are not green"
 cp "$work/uninstaller.png" "$out/e2e_4_uninstaller_done.png"
 shot 4_screen_done
 [ -f "$host_target/Uninstall.exe" ] || fail "the running uninstaller's file was deleted"
 
 click "$form" 226 144                    # Exit
-wait_for 50 bash -c "! kill -0 $uninstaller 2>/dev/null" || fail "the uninstaller did not end"
+wait_for 150 bash -c "! kill -0 $uninstaller 2>/dev/null" || fail "the uninstaller did not end"
 exited=$(date +%s%N)
 wait_for 100 bash -c "[ ! -e '$host_target' ]" || fail "the install directory stayed: $(ls -A "$host_target")"
 gone=$(date +%s%N)

@@ -70,6 +70,13 @@ std::string joinPath(const std::string& base, const std::string& name)
     return base.empty() ? name : base + "\\" + name;
 }
 
+// MESSAGE followed by why the registry refused the write, when it says.
+std::string withCause(const std::string& message, const Registry& reg)
+{
+    const std::string cause = reg.lastWriteRefusal();
+    return cause.empty() ? message : message + ": " + cause;
+}
+
 KeyPath keyArgument(const std::string& text)
 {
     std::optional<KeyPath> key = parseKeyPath(text);
@@ -193,11 +200,17 @@ void set(std::vector<std::string> args)
         throw UsageError{"unknown type '" + type + "' (sz, dword or binary)"};
     }
 
+    if (const std::string problem = Registry::keyNameProblem(key.path); !problem.empty())
+        throw Failure("Cannot make the key: " + problem);
     Registry reg;
     reg.setRootKey(key.root);
-    // A key that cannot be made leaves none open, and the write reports the refusal.
-    reg.openKey(key.path, true);
-    reg.writeValue(name, value);
+    if (!reg.openKey(key.path, true))
+        throw Failure(withCause("Failed to set data for '" + name + "'", reg));
+    try {
+        reg.writeValue(name, value);
+    } catch (const ERegistryException& e) {
+        throw Failure(withCause(e.message(), reg));
+    }
 }
 
 void remove(const std::vector<std::string>& args)
@@ -210,7 +223,7 @@ void remove(const std::vector<std::string>& args)
         openExisting(reg, key);
         readExisting(reg, key, args[1]);
         if (!reg.deleteValue(args[1]))
-            throw Failure("Failed to delete the value '" + args[1] + "'");
+            throw Failure(withCause("Failed to delete the value '" + args[1] + "'", reg));
         return;
     }
     if (key.path.find_first_not_of('\\') == std::string::npos)
@@ -218,7 +231,7 @@ void remove(const std::vector<std::string>& args)
     openExisting(reg, key);
     reg.closeKey();
     if (!reg.deleteKey(key.path))
-        throw Failure("Failed to delete the key '" + displayName(key.root, key.path) + "'");
+        throw Failure(withCause("Failed to delete the key '" + displayName(key.root, key.path) + "'", reg));
 }
 
 std::string quoted(const std::string& text)
@@ -232,9 +245,27 @@ std::string quoted(const std::string& text)
     return result + '"';
 }
 
+// A value name in quotes, with the escapes of the REGEDIT4 form, so that no name can end its
+// line and begin another: \\, \", and \n and \r for the line ends a name may hold.
+std::string quotedName(const std::string& name)
+{
+    std::string result = "\"";
+    for (char c : name) {
+        if (c == '\n')
+            result += "\\n";
+        else if (c == '\r')
+            result += "\\r";
+        else if (c == '\\' || c == '"')
+            result += {'\\', c};
+        else
+            result += c;
+    }
+    return result + '"';
+}
+
 std::string exportLine(const std::string& name, const RegValue& value)
 {
-    std::string line = (name.empty() ? std::string("@") : quoted(name)) + "=";
+    std::string line = (name.empty() ? std::string("@") : quotedName(name)) + "=";
     const bool plainText = std::none_of(value.data.begin(), value.data.end(),
                                         [](unsigned char c) { return c == 0 || c == '\r' || c == '\n'; });
     if (value.type == RegDataType::String && plainText)
@@ -255,19 +286,15 @@ std::string exportLine(const std::string& name, const RegValue& value)
 void exportKey(Registry& reg, RootKey root, const std::string& path, std::ostream& out)
 {
     reg.setRootKey(root);
-    if (!reg.openKey(path, false))
-        return;  // deleted by another program meanwhile
-    const std::string stored = reg.currentPath();
-    const std::vector<std::string> values = reg.valueNames();
-    if (!stored.empty() || !values.empty()) {
-        out << '[' << displayName(root, stored) << "]\n";
-        for (const std::string& name : values)
-            if (std::optional<RegValue> value = reg.readValue(name))
-                out << exportLine(name, *value) << '\n';
+    // A key deleted by another program meanwhile is simply not there.
+    reg.walkTree(path, [&](const RegKeyContents& key) {
+        if (key.path.empty() && key.values.empty())
+            return;
+        out << '[' << displayName(root, key.path) << "]\n";
+        for (const auto& [name, value] : key.values)
+            out << exportLine(name, value) << '\n';
         out << '\n';
-    }
-    for (const std::string& sub : reg.keyNames())
-        exportKey(reg, root, joinPath(stored, sub), out);
+    });
 }
 
 void exportKeys(const std::vector<std::string>& args, std::ostream& out)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -196,7 +198,7 @@ TEST_F(BrikxregTool, RefusedWritesAndForeignHivesFail)
     fs::permissions(system, fs::perms::owner_read);
     Outcome refused = brikxreg({"set", "HKLM\\SOFTWARE\\Orvel\\Brikx", "drive", "D:"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.output, "brikxreg: Failed to set data for 'drive'\n");
+    EXPECT_EQ(refused.output, "brikxreg: Failed to set data for 'drive': the hive '" + system.string() + "' is read-only\n");
     EXPECT_EQ(brikxreg({"query", "HKLM\\SOFTWARE\\Orvel\\Brikx", "drive"}).output, "C:\n");
     EXPECT_EQ(brikxreg({"delete", "HKLM\\SOFTWARE\\Orvel"}).status, 1);
 
@@ -205,6 +207,133 @@ TEST_F(BrikxregTool, RefusedWritesAndForeignHivesFail)
     const Outcome foreign = brikxreg({"query", "HKLM\\SOFTWARE"});
     EXPECT_EQ(foreign.status, 1);
     EXPECT_EQ(foreign.output, "brikxreg: The registry hive '" + system.string() + "' is not a registry database\n");
+}
+
+// A reader of the export, written from the REGEDIT4 form: "[path]" lines, then "name"=data
+// lines with \\, \", \n and \r escaped in names, data as "text", dword:, hex: or hex(N):.
+using Exported = std::map<std::pair<std::string, std::string>, brikx::RegValue>;
+
+Exported readExport(const std::string& text)
+{
+    Exported values;
+    std::string key;
+    std::istringstream in(text);
+    const auto hexBytes = [](const std::string& list) {
+        std::vector<unsigned char> bytes;
+        for (std::size_t i = 0; i + 1 < list.size(); i += 3)
+            bytes.push_back(static_cast<unsigned char>(std::stoi(list.substr(i, 2), nullptr, 16)));
+        return bytes;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line == "REGEDIT4")
+            continue;
+        if (line.front() == '[') {
+            key = line.substr(1, line.size() - 2);
+            continue;
+        }
+        std::string name;
+        std::size_t i = 0;
+        if (line[0] == '@') {
+            i = 1;
+        } else {
+            for (i = 1; line.at(i) != '"'; ++i) {
+                if (line[i] == '\\') {
+                    const char e = line.at(++i);
+                    name += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+                } else {
+                    name += line[i];
+                }
+            }
+            ++i;
+        }
+        EXPECT_EQ(line.at(i), '=') << line;
+        const std::string data = line.substr(i + 1);
+        brikx::RegValue value;
+        if (data.front() == '"') {
+            std::string textData;
+            for (std::size_t k = 1; k + 1 < data.size(); ++k)
+                textData += data[k] == '\\' ? data[++k] : data[k];
+            value = {brikx::RegDataType::String, {textData.begin(), textData.end()}};
+        } else if (data.rfind("dword:", 0) == 0) {
+            const auto n = static_cast<std::uint32_t>(std::stoul(data.substr(6), nullptr, 16));
+            value = {brikx::RegDataType::DWord,
+                     {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n >> 16),
+                      static_cast<unsigned char>(n >> 24)}};
+        } else if (data.rfind("hex:", 0) == 0) {
+            value = {brikx::RegDataType::Binary, hexBytes(data.substr(4))};
+        } else {
+            const std::size_t close = data.find("):");
+            value = {brikx::RegDataType(std::stoi(data.substr(4, close - 4))), hexBytes(data.substr(close + 2))};
+        }
+        EXPECT_TRUE(values.emplace(std::make_pair(key, name), value).second) << "two lines for " << name;
+    }
+    return values;
+}
+
+TEST_F(BrikxregTool, ExportReadsBackAsEveryValueWrittenAndNoNameForgesALine)
+{
+    using brikx::RegDataType;
+    const auto bytes = [](const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); };
+    const std::vector<std::pair<std::string, brikx::RegValue>> written = {
+        {"plain", {RegDataType::String, bytes("C:\\Brikx")}},
+        {"line\nbreak", {RegDataType::String, bytes("x")}},
+        {"carriage\rreturn", {RegDataType::DWord, {1, 2, 3, 4}}},
+        {"x\n[HKEY_LOCAL_MACHINE\\Forged]\n\"y\"=\"z", {RegDataType::String, bytes("forged?")}},
+        {"quote\"and\\backslash\\", {RegDataType::String, bytes("say \"hi\" \\")}},
+        {"", {RegDataType::String, bytes("default")}},
+        {"\u00FCn\u00EFc\u00F6d\u00E9", {RegDataType::Binary, {0, 0xFF, 0x0A}}},
+        {"text with a line end", {RegDataType::String, bytes("one\r\ntwo")}},
+        {"expandable", {RegDataType::ExpandString, bytes("%WINDIR%")}},
+        {"empty", {RegDataType::String, {}}},
+    };
+    {
+        brikx::Registry reg;
+        reg.setRootKey(brikx::RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKey("SOFTWARE\\Orvel\\Brikx", true));
+        for (const auto& [name, value] : written)
+            reg.writeValue(name, value);
+    }
+    const Outcome exported = brikxreg({"export", "HKLM\\SOFTWARE\\Orvel"});
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    Exported expected;
+    for (const auto& [name, value] : written)
+        expected[{"HKLM\\SOFTWARE\\Orvel\\Brikx", name}] = value;
+    const Exported read = readExport(exported.output);
+    EXPECT_EQ(read.size(), expected.size());
+    for (const auto& [where, value] : expected) {
+        ASSERT_TRUE(read.count(where)) << where.second;
+        EXPECT_EQ(read.at(where).type, value.type) << where.second;
+        EXPECT_EQ(read.at(where).data, value.data) << where.second;
+    }
+    EXPECT_EQ(exported.output.find("\n[HKEY_LOCAL_MACHINE"), std::string::npos);
+}
+
+TEST_F(BrikxregTool, KeyNamesWindowsRefusesAreRefusedWithTheReason)
+{
+    const std::string deep = [] {
+        std::string path = "HKCU\\Software";
+        for (int level = 2; level <= 513; ++level)
+            path += "\\k";
+        return path;
+    }();
+    const struct {
+        std::string key;
+        const char* message;
+    } cases[] = {
+        {"HKLM\\SOFTWARE\\a\n]b", "the key name 'a\\x0A]b' holds a control character"},
+        {"HKLM\\SOFTWARE\\tab\there", "the key name 'tab\\x09here' holds a control character"},
+        {"HKLM\\SOFTWARE\\" + std::string(256, 'n'), "is longer than 255 characters"},
+        {deep, "at most 512 levels"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = brikxreg({"set", c.key, "v", "1"});
+        EXPECT_EQ(outcome.status, 1) << c.message;
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+    }
+    EXPECT_EQ(brikxreg({"set", "HKLM\\SOFTWARE\\" + std::string(255, 'n'), "v", "1"}).status, 0);
+    EXPECT_EQ(brikxreg({"set", deep.substr(0, deep.size() - 2), "v", "1"}).status, 0) << "512 levels";
+    const Outcome all = brikxreg({"export"});
+    EXPECT_EQ(all.output.find("]b"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The three windows of the shell as a player sees them, saved as shell_*.png in the working
+// directory for a person to look at, with the checks a picture allows.
+#include "game/shell/shell_testsupport.h"
+
+#include "game/shell/creditstext.h"
+#include "toolkit/banner.h"
+#include "toolkit/effectlabel.h"
+#include "toolkit/urllabel.h"
+
+#include <QDir>
+#include <QLabel>
+
+using namespace brikx;
+using namespace brikx::test;
+
+namespace {
+
+QImage shoot(Form& window, const char* name)
+{
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString path = QDir::current().absoluteFilePath(name);
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    return shot;
+}
+
+// Whether RECT of IMAGE holds any pixel other than GROUND.
+bool hasInk(const QImage& image, QRect rect, QRgb ground)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixel(x, y) != ground)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CreditsText, BannerHasItsTwentyEightLinesInTheirPlaces)
+{
+    const QStringList lines = credits::bannerLines();
+    ASSERT_EQ(lines.size(), 28);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "Programming/Music/Design:");
+    EXPECT_EQ(lines[4], QString(7, ' '));
+    EXPECT_TRUE(lines[5].startsWith(QString(7, ' ')) && lines[5].trimmed().size() > 0);
+    EXPECT_EQ(lines[7], "Additionnal Programming :");
+    EXPECT_EQ(lines[8], QString(8, ' '));
+    EXPECT_TRUE(lines[9].startsWith(QString(7, ' ')) && lines[9].trimmed().size() > 0);
+    EXPECT_EQ(lines[11], "Beta Testers:");
+    EXPECT_EQ(lines[12], "");
+    for (int i = 13; i < 23; ++i)
+        EXPECT_TRUE(lines[i].startsWith(QString(6, ' ')) && lines[i][6] != ' ') << i + 1;
+    for (int i = 23; i < 28; ++i)
+        EXPECT_EQ(lines[i], " ") << i + 1;
+}
+
+TEST(CreditsText, EveryLinkIsAnAddressOnTheWeb)
+{
+    for (const credits::Entry& entry : credits::creditsEntries()) {
+        if (!entry.url.isEmpty()) {
+            EXPECT_TRUE(entry.url.startsWith("https://") || entry.url.startsWith("http://")) << entry.url.toStdString();
+        }
+    }
+}
+
+TEST_F(ShellTest, ScreenshotsOfMainMenuOptionsAndCredits)
+{
+    seedInstallTree(m_prefix);
+    Program& p = start();
+    p.MAIN->Banner1->setClock([] { return std::int64_t(0); });
+    const QRgb silver = QColor(192, 192, 192).rgb();
+
+    const QImage menu = shoot(*p.MAIN, "shell_mainmenu.png");
+    EXPECT_EQ(menu.size(), QSize(253, 168));
+    EXPECT_TRUE(hasInk(menu, {3, 4, 103, 85}, silver)) << "logo";
+    EXPECT_TRUE(hasInk(menu, {3, 94, 61, 33}, silver)) << "Start";
+    EXPECT_TRUE(hasInk(menu, {135, 131, 61, 33}, silver)) << "Quit";
+    EXPECT_EQ(p.MAIN->LabelEffect1->toolTip(), "Start Game");
+    EXPECT_EQ(p.MAIN->LabelEffect3->toolTip(), "Who's done it!");
+
+    p.MAIN->LabelEffect2->clicked();
+    const QImage options = shoot(*p.Form4, "shell_options.png");
+    EXPECT_EQ(options.size(), QSize(404, 225));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(p.Form4->Images[i]->pos().y(), 142) << "piece " << i;
+    EXPECT_NE(options.pixel(188 + 5, 142 + 5), options.pixel(182, 188)) << "piece a on the backdrop";
+    p.Form4->Button1->clicked();
+
+    p.MAIN->LabelEffect3->clicked();
+    const QImage credits = shoot(*p.Form3, "shell_credits.png");
+    EXPECT_EQ(credits.size(), QSize(437, 271));
+    for (const UrlLabel* link : p.Form3->links) {
+        EXPECT_TRUE(link->text().trimmed().isEmpty()) << "a run of blanks over the name";
+        EXPECT_EQ(link->toolTip(), link->url());
+    }
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}

@@ -1,0 +1,166 @@
+// Test support for the game program's windows: a temporary prefix seeded with an installed
+// tree (small tunes, a sound, four block sets, the help file, the settings key), and the five
+// windows created in their order and wired as the main routine wires them.
+#pragma once
+
+#include "game/shell/credits.h"
+#include "game/shell/gameshell.h"
+#include "game/shell/mainmenu.h"
+#include "game/shell/options.h"
+#include "game/shell/settings_testsupport.h"
+#include "game/engine/tform1.h"
+#include "game/engine/tform5.h"
+
+#include "platform/prefix.h"
+#include "platform/testprefix.h"
+#include "toolkit/application.h"
+#include "toolkit/mediafixtures.h"
+#include "toolkit/mediaplayer.h"
+#include "toolkit/opendialog.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brikx::test {
+
+namespace fs = std::filesystem;
+
+inline void writeFile(const fs::path& file, const Bytes& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A tune of about SECONDS seconds at 120 beats a minute: quarter notes on PROGRAM.
+inline Bytes tune(int seconds, unsigned char program, unsigned char firstNote)
+{
+    Track t;
+    t.ev(0, {0xC0, program});
+    for (int i = 0; i < seconds * 2; ++i) {
+        const auto note = static_cast<unsigned char>(firstNote + (i % 8));
+        t.ev(0, {0x90, note, 100}).ev(480, {0x80, note, 0});
+    }
+    return smf(480, {t.end(0).bytes});
+}
+
+// Pictures of the rotation-1 sizes the block sets have, a colour a set.
+inline void writeBlockSet(const fs::path& blocs, int set)
+{
+    const QColor colour = QColor::fromHsv(set * 80 % 360, 200, 230);
+    for (char letter : {'a', 'b', 'c', 'd', 'e', 'f', 'g'}) {
+        const QSize upright = letter == 'c' ? QSize(22, 22) : letter == 'd' ? QSize(11, 44) : QSize(22, 33);
+        for (int rotation = 1; rotation <= 4; ++rotation) {
+            const QSize size = rotation % 2 ? upright : upright.transposed();
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(colour);
+            const std::string name = std::to_string(set) + letter + std::to_string(rotation) + ".bmp";
+            ASSERT_TRUE(image.save(QString::fromStdString((blocs / name).string()), "BMP"));
+        }
+    }
+}
+
+// The install tree C:\Brikx as the installer leaves it, with the settings key.
+inline void seedInstallTree(const TempPrefix& prefix, const std::string& folder = "Brikx")
+{
+    const fs::path root = prefix.hostC(folder);
+    writeFile(root / "midi" / "intro.mid", tune(1, 0, 60));
+    writeFile(root / "midi" / "credits.mid", tune(1, 11, 64));
+    writeFile(root / "midi" / "orvel1.mid", tune(1, 24, 55));
+    writeFile(root / "midi" / "second.mid", tune(1, 40, 50));
+    writeFile(root / "waves" / "move.wav", wave(ramp(kRate / 5)));
+    fs::create_directories(root / "blocs");
+    for (int set = 0; set < 4; ++set)
+        writeBlockSet(root / "blocs", set);
+    const std::string help = "<html><body><a name=\"contents\"></a><h1>Brikx</h1></body></html>";
+    writeFile(root / "brikx.hlp", Bytes(help.begin(), help.end()));
+    seedInstalledKey(folder.empty() ? "C:" : "C:\\" + folder);
+}
+
+// The program's windows, created in their order and wired as main() wires them.
+struct Program {
+    TMAIN* MAIN;
+    TForm3* Form3;
+    TForm4* Form4;
+    std::unique_ptr<ShellServices> shell;
+    engine::TForm5* Form5;
+    engine::TForm1* Form1;
+
+    explicit Program(Application& app)
+    {
+        MAIN = app.createForm<TMAIN>();
+        Form3 = app.createForm<TForm3>();
+        Form4 = app.createForm<TForm4>();
+        shell = std::make_unique<ShellServices>(MAIN, Form4);
+        Form5 = app.createForm<engine::TForm5>(*shell);
+        Form1 = app.createForm<engine::TForm1>();
+        Form5->setHandicapDialog(Form1);
+        Form1->setGameWindow(Form5);
+        MAIN->connectWindows(Form3, Form4, Form5);
+        Form3->connectWindows(MAIN, Form4);
+        Form4->connectWindows(MAIN, Form5);
+    }
+
+    MediaPlayer& music() { return Form4->musicPlayer(); }
+    // Which screen windows are visible, as "M C O G" letters.
+    std::string visible() const
+    {
+        std::string out;
+        out += MAIN->isVisible() ? "M" : "";
+        out += Form3->isVisible() ? "C" : "";
+        out += Form4->isVisible() ? "O" : "";
+        out += Form5->isVisible() ? "G" : "";
+        return out;
+    }
+};
+
+// A test of the program: the application object with a recorder for error boxes (each box's
+// text, the caption checked), in a fresh prefix.
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest()
+    {
+        prefix::ensure();
+        m_app.setTitle("BRIKX 1.0");
+        m_app.setHelpFile("brikx.hlp");
+        m_app.setErrorBox([this](const QString& caption, const QString& text) {
+            EXPECT_EQ(caption, "BRIKX 1.0");
+            m_boxes.push_back(text.toStdString());
+        });
+    }
+    // Help makes the install directory current; the next test's prefix is another one.
+    ~ShellTest() override
+    {
+        OpenDialog::setRunner({});
+        std::error_code ignored;
+        fs::current_path(m_startDirectory, ignored);
+    }
+
+    // Creates the windows and shows the main menu, as the message loop's first act does.
+    Program& start()
+    {
+        m_program = std::make_unique<Program>(m_app);
+        m_program->MAIN->Show();
+        return *m_program;
+    }
+
+    std::string installedFile(const std::string& sub) const { return "C:\\Brikx" + sub; }
+
+    fs::path m_startDirectory = fs::current_path();
+    TempPrefix m_prefix;
+    int m_argc = 1;
+    char m_name[16] = "shell_test";
+    char* m_argv[2] = {m_name, nullptr};
+    Application m_app{m_argc, m_argv};
+    std::vector<std::string> m_boxes;
+    std::unique_ptr<Program> m_program;
+};
+
+}  // namespace brikx::test

@@ -1,0 +1,269 @@
+// Start-up, idle and memory figures of the real Brikxgame.exe on an X display with a window
+// manager (started under cmake/under-x.sh when no display is set), in a temporary prefix
+// holding the install tree of this build:
+//   - exec to the main menu window mapped, over several starts (median and worst);
+//   - the main menu idle with the banner scrolling and music off: share of one core;
+//   - the same with the menu music on, and the sound threads' part of it;
+//   - resident memory while the menu music plays.
+// Prints the figures; it is a measurement, never a test.
+#include "common/names.h"
+#include "platform/prefix.h"
+#include "platform/registry.h"
+#include "toolkit/mediafixtures.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+std::string windowName(xcb_connection_t* c, xcb_window_t w)
+{
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
+    std::string name;
+    if (reply)
+        name.assign(static_cast<const char*>(xcb_get_property_value(reply)), std::size_t(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return name;
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t w)
+{
+    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return result;
+}
+
+// The viewable window named NAME among the window manager's clients, or 0.
+xcb_window_t findClient(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, const std::string& name)
+{
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 256), nullptr);
+    xcb_window_t found = 0;
+    if (reply) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            if (windowName(c, windows[i]) == name && viewable(c, windows[i]))
+                found = windows[i];
+    }
+    std::free(reply);
+    return found;
+}
+
+// Clock ticks of CPU a process (or one of its threads) has used.
+long ticksOf(const std::string& statFile)
+{
+    std::ifstream in(statFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i)
+        fields >> skip;
+    long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+std::string threadName(pid_t pid, const std::string& tid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + tid + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Ticks of the whole process and of its sound threads (SDL's audio thread renders the music).
+std::pair<long, long> cpuTicks(pid_t pid)
+{
+    long sound = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const std::string name = threadName(pid, entry->d_name);
+            if (name.rfind("SDLAudio", 0) == 0)
+                sound += ticksOf(tasks + "/" + entry->d_name + "/stat");
+        }
+        closedir(dir);
+    }
+    return {ticksOf("/proc/" + std::to_string(pid) + "/stat"), sound};
+}
+
+long residentKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void writeFile(const fs::path& file, const brikx::test::Bytes& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A minute of music for eight General MIDI instruments and drums, for a tree without the
+// game's own tunes.
+brikx::test::Bytes bandTune()
+{
+    using brikx::test::Track;
+    Track t;
+    const unsigned char programs[] = {0, 33, 48, 56, 65, 73, 81, 24};
+    for (unsigned char ch = 0; ch < 8; ++ch)
+        t.ev(0, {static_cast<unsigned char>(0xC0 | ch), programs[ch]});
+    for (int beat = 0; beat < 120; ++beat) {
+        for (unsigned char ch = 0; ch < 8; ++ch)
+            t.ev(0, {static_cast<unsigned char>(0x90 | ch), static_cast<unsigned char>(48 + ch * 3 + beat % 5), 80});
+        t.ev(0, {0x99, static_cast<unsigned char>(beat % 2 ? 38 : 36), 100});
+        t.ev(240, {0x89, static_cast<unsigned char>(beat % 2 ? 38 : 36), 0});
+        for (unsigned char ch = 0; ch < 8; ++ch)
+            t.ev(0, {static_cast<unsigned char>(0x80 | ch), static_cast<unsigned char>(48 + ch * 3 + beat % 5), 0});
+    }
+    return brikx::test::smf(480, {t.end(0).bytes});
+}
+
+void seedInstall(const fs::path& prefixRoot, bool musicOn)
+{
+    const fs::path install = prefixRoot / "drive_c" / "Brikx";
+    fs::remove_all(install);
+    fs::copy(BRIKX_DIST_TREE, install, fs::copy_options::recursive);
+    for (const char* tune : {"intro.mid", "credits.mid", "orvel1.mid"})
+        if (!fs::exists(install / "midi" / tune))
+            writeFile(install / "midi" / tune, bandTune());
+    brikx::Registry registry;
+    registry.setRootKey(brikx::RootKey::LocalMachine);
+    registry.openKey(brikx::names::kSettingsKey, true);
+    const std::pair<const char*, std::string> values[] = {
+        {"drive", "C:"}, {"directory", "\\Brikx"}, {"com", "1"}, {"irq", "0"}, {"baud", "2"}, {"tone", "on"},
+        {"music", musicOn ? "on" : "off"}, {"sound", "on"}, {"joystick", "off"}, {"init", "ATZ"}, {"bloc", "0"},
+        {"setnumber", "4"}, {"track", "C:\\Brikx\\midi\\orvel1.mid"}};
+    for (const auto& [name, text] : values)
+        registry.writeString(name, text);
+}
+
+struct Run {
+    pid_t pid = 0;
+    double mappedMs = -1;
+};
+
+Run startGame(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList)
+{
+    Run run;
+    const auto t0 = Clock::now();
+    run.pid = fork();
+    if (run.pid == 0) {
+        execl(BRIKX_GAME, BRIKX_GAME, nullptr);
+        _exit(127);
+    }
+    while (msSince(t0) < 20000) {
+        if (findClient(c, root, clientList, "ORVEL")) {
+            run.mappedMs = msSince(t0);
+            break;
+        }
+        // Woken by the window manager's changes to the root window; the short wait bounds
+        // the delay when a map comes without one.
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            std::free(e);
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return run;
+}
+
+void stopGame(const Run& run)
+{
+    kill(run.pid, SIGTERM);
+    int status = 0;
+    waitpid(run.pid, &status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY")) {
+        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], argc > 1 ? argv[1] : nullptr, nullptr);
+        std::perror("under-x.sh");
+        return 1;
+    }
+    const int starts = argc > 1 ? std::atoi(argv[1]) : 7;
+    char pattern[] = "/tmp/brikx-bench-XXXXXX";
+    const fs::path prefixRoot = mkdtemp(pattern);
+    setenv("BRIKX_PREFIX", prefixRoot.c_str(), 1);
+    brikx::prefix::ensure();
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
+    xcb_flush(c);
+
+    const long hz = sysconf(_SC_CLK_TCK);
+    for (bool musicOn : {false, true}) {
+        seedInstall(prefixRoot, musicOn);
+        std::vector<double> mapped;
+        for (int i = 0; i < starts; ++i) {
+            const Run run = startGame(c, root, clientList);
+            mapped.push_back(run.mappedMs);
+            if (i + 1 < starts) {
+                stopGame(run);
+                continue;
+            }
+            // The last start stays on for the idle figures.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const auto [before, soundBefore] = cpuTicks(run.pid);
+            const auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            const auto [after, soundAfter] = cpuTicks(run.pid);
+            const double seconds = msSince(t0) / 1000.0;
+            const double share = 100.0 * double(after - before) / double(hz) / seconds;
+            const double soundShare = 100.0 * double(soundAfter - soundBefore) / double(hz) / seconds;
+            std::printf("music %-3s: main menu idle %.2f %% of a core (sound thread %.2f %%), resident %ld kB\n",
+                        musicOn ? "on" : "off", share, soundShare, residentKb(run.pid));
+            stopGame(run);
+        }
+        std::sort(mapped.begin(), mapped.end());
+        std::printf("music %-3s: exec to main menu mapped, %d starts: median %.1f ms, best %.1f ms, worst %.1f ms\n",
+                    musicOn ? "on" : "off", starts, mapped[mapped.size() / 2], mapped.front(), mapped.back());
+    }
+    xcb_disconnect(c);
+    fs::remove_all(prefixRoot);
+    return 0;
+}

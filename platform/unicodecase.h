@@ -1,0 +1,17 @@
+// Letter case as Windows folds it when it compares registry names: every character of the
+// Basic Multilingual Plane to its simple uppercase, one to one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brikx::unicodecase {
+
+// The simple uppercase of C; C itself when it has none or lies beyond the plane.
+char32_t upper(char32_t c);
+
+// UTF8 with every character folded by upper(). Bytes that are not well-formed UTF-8 are kept
+// as they are, so two names fold alike only when they are alike but for letter case.
+std::string fold(std::string_view utf8);
+
+}  // namespace brikx::unicodecase
