@@ -5,6 +5,7 @@
 #include "toolkit/effectlabel.h"
 #include "toolkit/helpviewer.h"
 #include "toolkit/radiogroup.h"
+#include "toolkit/testsupport.h"
 
 #include <QAction>
 #include <QComboBox>
