@@ -3,7 +3,8 @@
 # display, openbox so that windows get the focus and activation events. Used by tests that
 # need real windows; the unit tests themselves run on Qt's offscreen platform.
 set -euo pipefail
-exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# BRIKX_X_SCREEN sets the screen's size (a test at scale factor 2 needs room).
+exec xvfb-run -a -s "-screen 0 ${BRIKX_X_SCREEN:-1024x768x24}" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
   trap "kill $wm 2>/dev/null" EXIT

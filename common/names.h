@@ -23,6 +23,11 @@ inline constexpr const char* kBloc = "bloc";
 inline constexpr const char* kSetNumber = "setnumber";
 inline constexpr const char* kTrack = "track";
 
+// The high-score table, a subkey of the settings key, so that deleting the key removes it:
+// values "1" to "10", best first, and the name last entered.
+inline constexpr const char* kScoresKey = "SOFTWARE\\Orvel\\Brikx\\Scores";
+inline constexpr const char* kLastName = "last name";
+
 // The entry in the system's list of removable programs, under the local machine's root.
 inline constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx";
 inline constexpr const char* kDisplayName = "DisplayName";

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/desktopmenu.h"
 #include "platform/exception.h"
 #include "platform/files_unix.h"
 #include "platform/winpath.h"
@@ -147,7 +148,10 @@ bool tryRemoveDir(const std::string& path)
 bool tryDeleteFile(const std::string& path)
 {
     fs::path host = hostOrEmpty(path);
-    return !host.empty() && host::removeFile(host) == 0;
+    if (host.empty() || host::removeFile(host) != 0)
+        return false;
+    desktopmenu::linkDeleted(host.string());
+    return true;
 }
 
 void createDir(const std::string& path)
@@ -164,8 +168,10 @@ void removeDir(const std::string& path)
 
 void deleteFile(const std::string& path)
 {
-    if (int code = host::removeFile(winpath::toHost(path)))
+    const fs::path host = winpath::toHost(path);
+    if (int code = host::removeFile(host))
         throw EInOutError(code);
+    desktopmenu::linkDeleted(host.string());
 }
 
 bool tryCopyFile(const std::string& from, const std::string& to, bool failIfExists)

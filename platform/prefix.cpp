@@ -50,14 +50,19 @@ void seedShellFolders()
 
 }  // namespace
 
+fs::path dataHome()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return fs::path(data);
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".local/share";
+}
+
 fs::path root()
 {
     if (const char* env = std::getenv("BRIKX_PREFIX"); env && *env)
         return fs::absolute(env);
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return fs::path(data) / "brikx";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".local/share/brikx";
+    return dataHome() / "brikx";
 }
 
 fs::path driveC() { return root() / "drive_c"; }

@@ -8,6 +8,10 @@
 
 namespace brikx::prefix {
 
+// The user's data folder of the desktop: $XDG_DATA_HOME when set, else ~/.local/share. Read
+// from the environment on every call.
+std::filesystem::path dataHome();
+
 // The prefix's host folder, read from the environment on every call (tests switch it).
 // Never creates anything.
 std::filesystem::path root();

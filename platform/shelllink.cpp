@@ -1,7 +1,9 @@
 #include "platform/shelllink.h"
 
+#include "platform/desktopmenu.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/unicodecase.h"
 #include "platform/winpath.h"
 
 #include <algorithm>
@@ -77,25 +79,6 @@ std::u16string toUtf16(const std::string& text)
     return out;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string fromUtf16(const std::u16string& text)
 {
     std::string out;
@@ -103,7 +86,7 @@ std::string fromUtf16(const std::u16string& text)
         char32_t cp = text[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        appendUtf8(out, cp);
+        unicodecase::appendUtf8(out, cp);
     }
     return out;
 }
@@ -122,7 +105,7 @@ std::string fromAnsi(const std::string& text)
 {
     std::string out;
     for (unsigned char c : text)
-        appendUtf8(out, c);
+        unicodecase::appendUtf8(out, c);
     return out;
 }
 
@@ -404,6 +387,7 @@ void ShellLink::save(const std::string& linkPath) const
     File file = File::create(linkPath);
     file.writeExact(bytes.data(), bytes.size());
     file.close();
+    desktopmenu::linkSaved(linkPath, *this);
 }
 
 ShellLink ShellLink::load(const std::string& linkPath)

@@ -7,6 +7,9 @@
 
 namespace brikx::unicodecase {
 
+// Appends the code point CP to OUT in UTF-8 (one to four bytes).
+void appendUtf8(std::string& out, char32_t cp);
+
 // The simple uppercase of C; C itself when it has none or lies beyond the plane.
 char32_t upper(char32_t c);
 

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "assets/artwork.h"
+#include "game/engine/highscoreswindow.h"
 #include "game/engine/playfieldview.h"
 #include "game/engine/tform1.h"
 #include "game/engine/tjoycontrol.h"
@@ -14,12 +15,14 @@
 #include "toolkit/timer.h"
 
 #include <QAction>
+#include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +131,7 @@ void TForm5::makeMenu()
     Options1 = item(bar, "Options", "Go to Options");
     Stop1 = item(bar, "Stop", "Stop game");
     exit1 = item(bar, "Exit", "Exit to main screen");
+    HighScores1 = item(bar, "High Scores", "Show the ten best games");
     for (QAction* checkable : {On1, Off1, Normal1, Handicap1})
         checkable->setCheckable(true);
     Off1->setChecked(true);
@@ -146,6 +150,8 @@ void TForm5::makeMenu()
     connect(Options1, &QAction::triggered, this, handler(this, &TForm5::Options1Click));
     connect(Stop1, &QAction::triggered, this, handler(this, &TForm5::Stop1Click));
     connect(exit1, &QAction::triggered, this, handler(this, &TForm5::exit1Click));
+    connect(HighScores1, &QAction::triggered, this, handler(this, &TForm5::HighScores1Click));
+    m_scores = new HighScoresWindow(this);
 }
 
 void TForm5::makeControls()
@@ -269,7 +275,7 @@ void TForm5::FormClose(CloseAction& action)
 
 void TForm5::setRunningMenu(bool running)
 {
-    for (QAction* action : {Start1, Options1, exit1, type1->menuAction(), N2Players1})
+    for (QAction* action : {Start1, Options1, exit1, type1->menuAction(), N2Players1, HighScores1})
         action->setEnabled(!running);
     Stop1->setEnabled(running);
     Pause1->setEnabled(running);
@@ -418,6 +424,38 @@ void TForm5::Handicap1Click()
         m_handicap->Show();
 }
 
+// ---- the high-score table ----
+
+void TForm5::HighScores1Click()
+{
+    showHighScores(-1);
+}
+
+void TForm5::showHighScores(int highlight)
+{
+    m_scores->setTable(highscores::load(), highlight);
+    m_scores->show();
+    m_scores->raise();
+    m_scores->activateWindow();
+}
+
+void TForm5::recordScore()
+{
+    const Player& player = m_game.player(PlayerId::One);
+    std::vector<highscores::Entry> table = highscores::load();
+    if (!highscores::qualifies(table, player.score))
+        return;
+    const std::optional<QString> name = m_askName(player.score, QString::fromStdString(highscores::lastName()));
+    if (!name)
+        return;
+    const highscores::Entry entry{name->toStdString(), player.score, player.level, int(player.lines),
+                                  QDate::currentDate().toString(Qt::ISODate).toStdString()};
+    const int rank = highscores::insert(table, entry);
+    highscores::setLastName(entry.name);
+    highscores::save(table);
+    showHighScores(rank);
+}
+
 // ---- the step ----
 
 void TForm5::Timer1Timer()
@@ -437,6 +475,9 @@ void TForm5::Timer1Timer()
         Timer1->setEnabled(false);
         Timer2->setEnabled(false);
         setRunningMenu(false);
+        // Asked once this step has ended, so the last board is on screen behind the dialog.
+        if (!twoPlayers && m_askName)
+            QTimer::singleShot(0, this, handler(this, &TForm5::recordScore));
     }
 
     // Counters first: nothing the window does afterwards can lose them.

@@ -14,7 +14,10 @@
 #include <QPixmap>
 
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -28,6 +31,7 @@ class Timer;
 
 namespace brikx::engine {
 
+class HighScoresWindow;
 class PlayfieldView;
 class TForm1;
 class TJoyControl;
@@ -49,6 +53,13 @@ public:
     // The handicap dialog, made after this window; "Handicap" shows it and the starts read it.
     void setHandicapDialog(TForm1* dialog) { m_handicap = dialog; }
 
+    // Asks the player of a one-player game that earned a place in the high-score table for a
+    // name (SCORE earned, the last name entered offered again); nullopt keeps the game out of
+    // the table. The program wires the name dialog; with none set, no game is ranked.
+    using NameAsker = std::function<std::optional<QString>(std::int64_t score, const QString& lastName)>;
+    void setNameAsker(NameAsker asker) { m_askName = std::move(asker); }
+    HighScoresWindow& highScoresWindow() { return *m_scores; }
+
     // GameWindowPort
     Form& form() override { return *this; }
     void setBlockSetIndex(const QString& index) override;
@@ -64,6 +75,7 @@ public:
     void Stop1Click();
     void Options1Click();
     void exit1Click();
+    void HighScores1Click();
     void On1Click();
     void Off1Click();
     void Normal1Click();
@@ -90,6 +102,7 @@ public:
     QAction* Options1 = nullptr;
     QAction* Stop1 = nullptr;
     QAction* exit1 = nullptr;
+    QAction* HighScores1 = nullptr;
     QLabel* Image1 = nullptr;  // background
     QLabel* Image3 = nullptr;  // player 1's next piece
     QLabel* Image5 = nullptr;  // player 2's next piece
@@ -140,6 +153,8 @@ private:
     void key(PlayerId who, KeyAction action);
     void remember(std::exception_ptr error);
     void rethrowRemembered();
+    void recordScore();
+    void showHighScores(int highlight);
 
     GameShell& m_shell;
     TForm1* m_handicap = nullptr;
@@ -155,6 +170,8 @@ private:
     bool m_soundReported = false;
     // The first error a handler met while it went on to its end.
     std::exception_ptr m_pendingError;
+    NameAsker m_askName;
+    HighScoresWindow* m_scores = nullptr;
 };
 
 }  // namespace brikx::engine

@@ -1,6 +1,7 @@
 // Brikxgame: the five windows, created once in their order, and the message loop. The program
 // ends only through Quit on the main menu.
 #include "common/names.h"
+#include "game/engine/highscoreswindow.h"
 #include "game/engine/tform1.h"
 #include "game/engine/tform5.h"
 #include "game/shell/credits.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     auto* Form1 = app.createForm<brikx::engine::TForm1>();
 
     Form5->setHandicapDialog(Form1);
+    Form5->setNameAsker([Form5](std::int64_t score, const QString& lastName) {
+        return brikx::engine::NameDialog::ask(Form5, score, lastName);
+    });
     Form1->setGameWindow(Form5);
     MAIN->connectWindows(Form3, Form4, Form5);
     Form3->connectWindows(MAIN, Form4);

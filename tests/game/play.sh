@@ -112,6 +112,14 @@ for round in $(seq 120); do
 done
 enabled $item_exit || fail "the game did not end"
 shoot game_over
+# The game earned a place in the (empty) high-score table: a name is asked, then the table shows.
+wait_window "High Score" >/dev/null || fail "no name asked for the high-score table"
+xdotool type --delay 30 "Player"
+xdotool key Return
+wait_window "High Scores" >/dev/null || fail "no high-score table after the name"
+shoot high_scores
+xdotool key Return
+wait_gone "High Scores" || fail "the high-score table stayed"
 
 # ---- a two-player match for a few seconds, then Stop ----
 click "$game" $item_2players $bar

@@ -14,6 +14,7 @@ rm -f "$out"/e2e_*.png
 
 work=$(mktemp -d /tmp/brikx-e2e-XXXXXX)
 export BRIKX_PREFIX=$work/prefix
+export XDG_DATA_HOME=$work/data   # menu entries of the links land here, never in the real menu
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -30,6 +31,21 @@ Tree treeOf(const fs::path& root)
         tree[item.is_directory() ? rel + "/" : rel] = item.is_directory() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
     }
     return tree;
+}
+
+// Runs the built edtpack with ARGS: its exit status and what it printed, errors included.
+std::pair<int, std::string> runEdtpack(const std::string& args)
+{
+    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/edtpack " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, ""};
+    std::string output;
+    char chunk[256];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+        output.append(chunk, n);
+    const int status = pclose(pipe);
+    return {WEXITSTATUS(status), output};
 }
 
 void makeTree(const fs::path& root, const Tree& tree)
@@ -129,31 +145,16 @@ TEST_F(PackerTest, ToolReportsADamagedArchiveAfterListingWhatIsGood)
 {
     const std::string archive = std::string("ok.txt\0\2\0\0\0hi", 13) + std::string("cut\0\x10\0\0\0ab", 10);
     std::ofstream(path("Brikx.edt"), std::ios::binary) << archive;
-    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/edtpack list " + path("Brikx.edt").string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[256];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, n);
-    const int status = pclose(pipe);
+    const auto [status, output] = runEdtpack("list " + path("Brikx.edt").string());
     EXPECT_EQ(output, "ok.txt\t2\ncut\t16\nedtpack: " + path("Brikx.edt").string() + ": Read beyond end of file.\n");
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(PackerTest, ToolNamesTheEntryAnExtractionStoppedAt)
 {
     const std::string archive = std::string("ok.txt\0\2\0\0\0hi", 13) + std::string("..\\evil.txt\0\1\0\0\0x", 17);
     std::ofstream(path("Brikx.edt"), std::ios::binary) << archive;
-    const std::string command = std::string(std::getenv("BRIKX_BIN")) + "/edtpack extract " + path("Brikx.edt").string()
-        + " " + path("out").string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[256];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, n);
-    const int status = pclose(pipe);
+    const auto [status, output] = runEdtpack("extract " + path("Brikx.edt").string() + " " + path("out").string());
     EXPECT_EQ(output, "edtpack: " + path("Brikx.edt").string() + ": entry '..\\evil.txt': Invalid filename.\n");
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(status, 1);
 }
