@@ -19,14 +19,12 @@ namespace brikx {
 
 class TFileSource : public FormComponent {
 public:
+    // NAME is the component's Name, which its form data and its error texts use.
     explicit TFileSource(std::string name = {});
     // Deletes the temporary file the component made, if any; never throws.
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;
-
-    const std::string& Name() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
 
     // Carry the file compressed. Setting it true also sets Store; false leaves Store alone.
     bool Compress() const { return m_compress; }

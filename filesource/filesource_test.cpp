@@ -297,7 +297,7 @@ TEST_F(FileSourceTest, FormDataKeepsThePropertiesInOrderAndFileNameOnlyWhenNotSt
     named.SetFileName((kTestData / "notes.txt").string());
     FormComponent* const components[] = {&stored, &named};
     io::MemoryStream data;
-    WriteForm(data, "TForm1", "Form1", components);
+    writeForm(data, "TForm1", "Form1", components);
 
     // The properties as they come, without the form's help.
     io::MemoryStream in(data.data());
@@ -322,7 +322,7 @@ TEST_F(FileSourceTest, FormDataKeepsThePropertiesInOrderAndFileNameOnlyWhenNotSt
     TFileSource stored2("Clickwav"), named2("Named");
     FormComponent* const loaded[] = {&named2, &stored2};
     io::MemoryStream again(data.data());
-    ReadForm(again, "TForm1", "Form1", loaded);
+    readForm(again, "TForm1", "Form1", loaded);
     EXPECT_EQ(stored2.DisplayLabel(), "Click3");
     EXPECT_EQ(stored2.Extension(), ".wav");
     EXPECT_EQ(readFile(stored2.FileName()), readFile(kTestData / "click.wav"));
@@ -337,7 +337,7 @@ TEST_F(FileSourceTest, EmbeddedFormLoadsItsFilesBeforeUse)
     TFileSource clickwav("Clickwav"), notes("Notes"), nothing("Nothing"), named("Named");
     FormComponent* const components[] = {&clickwav, &notes, &nothing, &named};
     io::ViewStream data(forms::TestForm());
-    ReadForm(data, "TTestForm", "TestForm", components);
+    readForm(data, "TTestForm", "TestForm", components);
 
     EXPECT_EQ(clickwav.DisplayLabel(), "Click3");
     EXPECT_FALSE(clickwav.Compress());

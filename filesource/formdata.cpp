@@ -221,7 +221,7 @@ void FormReader::skipChildren(int depth)
     }
 }
 
-void WriteForm(io::Stream& out, std::string_view className, std::string_view name,
+void writeForm(io::Stream& out, std::string_view className, std::string_view name,
                std::span<FormComponent* const> components)
 {
     FormWriter writer(out);
@@ -236,7 +236,7 @@ void WriteForm(io::Stream& out, std::string_view className, std::string_view nam
     writer.endObject();
 }
 
-void ReadForm(io::Stream& in, std::string_view className, std::string_view name,
+void readForm(io::Stream& in, std::string_view className, std::string_view name,
               std::span<FormComponent* const> components)
 {
     FormReader reader(in);

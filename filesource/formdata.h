@@ -108,14 +108,14 @@ public:
 };
 
 // Writes a form: its class and name, no properties of its own, and its components as children.
-void WriteForm(io::Stream& out, std::string_view className, std::string_view name,
+void writeForm(io::Stream& out, std::string_view className, std::string_view name,
                std::span<FormComponent* const> components);
 
-// Reads a form written by WriteForm into the given components, matched by name: each
+// Reads a form written by writeForm into the given components, matched by name: each
 // component's properties are read in their stored order. Throws EFormDataError for another
 // form, a component the form names that is not given, or a property the component lacks;
 // the components' own errors pass through.
-void ReadForm(io::Stream& in, std::string_view className, std::string_view name,
+void readForm(io::Stream& in, std::string_view className, std::string_view name,
               std::span<FormComponent* const> components);
 
 }  // namespace brikx

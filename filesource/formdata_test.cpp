@@ -55,7 +55,7 @@ Bytes writeProbe()
     probe.data = {7, 8, 9};
     FormComponent* const components[] = {&probe};
     io::MemoryStream out;
-    WriteForm(out, "TForm1", "Form1", components);
+    writeForm(out, "TForm1", "Form1", components);
     return out.data();
 }
 
@@ -66,7 +66,7 @@ std::string readError(const Bytes& data, std::int64_t readLength = 3)
     FormComponent* const components[] = {&probe};
     io::ViewStream in(data);
     try {
-        ReadForm(in, "TForm1", "Form1", components);
+        readForm(in, "TForm1", "Form1", components);
     } catch (const Exception& e) {
         return e.message();
     }
@@ -86,7 +86,7 @@ TEST(FormDataTest, WritesTheDocumentedBytes)
     Probe probe("P1");
     FormComponent* const components[] = {&probe};
     io::ViewStream in(bytes);
-    ReadForm(in, "TForm1", "Form1", components);
+    readForm(in, "TForm1", "Form1", components);
     EXPECT_EQ(probe.text, "hi");
     EXPECT_TRUE(probe.flag);
     EXPECT_EQ(probe.data, Bytes({7, 8, 9}));

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         brikx::FormComponent* const components[] = {&clickwav, &notes, &nothing, &named};
         brikx::io::ViewStream in({data, size});
         try {
-            brikx::ReadForm(in, "TTestForm", "TestForm", components);
+            brikx::readForm(in, "TTestForm", "TestForm", components);
         } catch (const brikx::Exception&) {
         }
     }

@@ -5,7 +5,7 @@
 // archives that meet the names the on-disk target plants are written entry by entry here,
 // since the packer always begins with the install log.
 #include "filesource/compressstream.h"
-#include "installer/installlog.h"
+#include "archive/installlog.h"
 #include "platform/shelllink.h"
 #include "platform/winpath.h"
 #include "toolkit/mediafixtures.h"
@@ -51,12 +51,12 @@ void links()
         const char* path;
         const char* arguments;
         const char* description;
-        int show;
+        ShowCommand show;
     } cases[] = {
-        {"game.lnk", "C:\\Brikx\\Brikxgame.exe", "", "No description available", 3},
-        {"network.lnk", "\\\\server\\games\\Brikx\\Uninstall.exe", "", "", 1},
-        {"arguments.lnk", "C:\\Program Files\\Brikx\\Brikxgame.exe", "-level 3 \"two words\"", "Jeu – écran", 7},
-        {"relative.lnk", ".\\rec.sh", "", "", 1},
+        {"game.lnk", "C:\\Brikx\\Brikxgame.exe", "", "No description available", ShowCommand::Maximized},
+        {"network.lnk", "\\\\server\\games\\Brikx\\Uninstall.exe", "", "", ShowCommand::Normal},
+        {"arguments.lnk", "C:\\Program Files\\Brikx\\Brikxgame.exe", "-level 3 \"two words\"", "Jeu – écran", ShowCommand::MinNoActive},
+        {"relative.lnk", ".\\rec.sh", "", "", ShowCommand::Normal},
     };
     for (const auto& c : cases) {
         ShellLink link;

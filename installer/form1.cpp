@@ -4,7 +4,7 @@
 #include "filesource/formdata.h"
 #include "forms/Form1.h"
 #include "installer/diversions.h"
-#include "installer/package.h"
+#include "archive/package.h"
 #include "installer/pictures.h"
 #include "installer/registration.h"
 #include "platform/exception.h"
@@ -211,7 +211,7 @@ void TForm1::loadFormData()
     try {
         io::ViewStream formData(forms::Form1());
         FormComponent* components[] = {&Clickwav};
-        ReadForm(formData, "TForm1", "Form1", components);
+        readForm(formData, "TForm1", "Form1", components);
     } catch (...) {
         // The window works without its click sound; the reason is told once, here.
         m_soundFailureReported = true;
@@ -365,7 +365,7 @@ void TForm1::noClick()
 void TForm1::CD2Click()
 {
     DirCreated = false;
-    if (createDir(TargetDir)) {
+    if (tryCreateDir(TargetDir)) {
         setStatus("Directory created");
         DL1->refresh();
         DL1->setDirectory(TargetDir);
@@ -439,7 +439,7 @@ void TForm1::Install()
     step("reading the Programs folder from HKEY_CURRENT_USER\\" + std::string(names::kShellFoldersKey),
          [&] { group = registration::programGroupFolder(); });
     // At a second installation the group is there already.
-    createDir(group);
+    tryCreateDir(group);
 
     const std::string archive = SourceDir + names::kArchive;
     // A bare drive ("C:", from choosing a drive's root) means its root, where the settings and

@@ -172,7 +172,7 @@ TEST_F(InstallerTest, HelpMessageStaysThreeSecondsThenTheTimerKeepsClearing)
 
 TEST_F(InstallerTest, ExitAndCloseEndTheProgramAfterTheClick)
 {
-    form1->close();
+    test::pressCloseBox(*form1);
     EXPECT_TRUE(form1->isVisible());
     EXPECT_TRUE(form1->Timer2->enabled());
     EXPECT_EQ(form1->Timer2->interval(), 300);

@@ -35,7 +35,7 @@ void expectLink(const std::string& link, const std::string& program, const std::
     EXPECT_EQ(read.path(), program);
     EXPECT_EQ(read.workingDirectory(), folder);
     EXPECT_EQ(read.description(), "No description available");
-    EXPECT_EQ(read.showCommand(), ShellLink::kShowMaximized);
+    EXPECT_EQ(read.showCommand(), ShowCommand::Maximized);
     EXPECT_EQ(read.arguments(), "");
 }
 

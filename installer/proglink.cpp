@@ -31,13 +31,13 @@ void TProgLink::CreateLink()
     const std::string folder = folderOf(link);
     // The group usually exists already; a failure here shows as the save's own error.
     if (!folder.empty())
-        createDir(folder);
+        tryCreateDir(folder);
 
     ShellLink shellLink;
     shellLink.setPath(m_sourceName);
     shellLink.setDescription("No description available");
     shellLink.setWorkingDirectory(winpath::directoryPart(m_sourceName));
-    shellLink.setShowCommand(ShellLink::kShowMaximized);
+    shellLink.setShowCommand(ShowCommand::Maximized);
     shellLink.save(link);
 }
 

@@ -32,7 +32,7 @@ protected:
         ShellLink link;
         link.setPath(program);
         link.setWorkingDirectory("C:\\Games\\Brikx\\");
-        link.setShowCommand(ShellLink::kShowMaximized);
+        link.setShowCommand(ShowCommand::Maximized);
         return link;
     }
 
@@ -78,7 +78,7 @@ TEST_F(DesktopMenuTest, EveryLinkBelowProgramsGetsAnEntryThatTheLinksDeletionRem
         ASSERT_TRUE(fs::exists(entry));
         EXPECT_EQ(value(entry, "Type"), "Application");
         EXPECT_EQ(value(entry, "Name"), c.name);
-        EXPECT_TRUE(deleteFile(c.link));
+        EXPECT_TRUE(tryDeleteFile(c.link));
         EXPECT_FALSE(fs::exists(entry));
     }
     EXPECT_TRUE(fs::is_empty(applications())) << "no partial entry stays";
@@ -87,11 +87,11 @@ TEST_F(DesktopMenuTest, EveryLinkBelowProgramsGetsAnEntryThatTheLinksDeletionRem
 TEST_F(DesktopMenuTest, DeletionFindsTheEntryWhateverTheCaseAndThroughEitherDeleteCall)
 {
     gameLink().save("C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk");
-    eraseFile("c:\\WINDOWS\\start menu\\PROGRAMS\\orvel\\brikx.lnk");
+    deleteFile("c:\\WINDOWS\\start menu\\PROGRAMS\\orvel\\brikx.lnk");
     EXPECT_FALSE(fs::exists(applications() / "brikx-Orvel-Brikx.desktop"));
 
     gameLink().save("C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk");
-    EXPECT_TRUE(deleteFile(m_prefix.hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk").string()));
+    EXPECT_TRUE(tryDeleteFile(m_prefix.hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk").string()));
     EXPECT_FALSE(fs::exists(applications() / "brikx-Orvel-Brikx.desktop"));
 }
 
@@ -106,7 +106,7 @@ TEST_F(DesktopMenuTest, LinksElsewhereAndOtherFilesLeaveTheMenuAlone)
     // An entry the user made themselves with the same name as no link keeps living.
     fs::create_directories(applications());
     std::ofstream(applications() / "brikx-Links-Brikx.desktop") << "[Desktop Entry]\n";
-    EXPECT_TRUE(deleteFile("C:\\Links\\Brikx.lnk"));
+    EXPECT_TRUE(tryDeleteFile("C:\\Links\\Brikx.lnk"));
     EXPECT_TRUE(fs::exists(applications() / "brikx-Links-Brikx.desktop"));
 }
 

@@ -2,6 +2,8 @@
 // toolkit's error box shows that text with a full stop appended.
 #pragma once
 
+#include "platform/errorcodes.h"
+
 #include <exception>
 #include <string>
 
@@ -32,29 +34,11 @@ private:
     int m_code;
 };
 
-// A memory block that cannot be had.
-class EOutOfMemory : public Exception {
-public:
-    EOutOfMemory() : Exception("Out of memory") {}
-};
-
 // A registry operation refused: "Failed to set data for '%s'", "Invalid data type for '%s'",
 // or a hive that cannot be used (the message names the file).
 class ERegistryException : public Exception {
 public:
     using Exception::Exception;
 };
-
-// The classic I/O error codes the programs show.
-namespace ioerr {
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kInvalidFilename = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kReadBeyondEnd = 100;
-inline constexpr int kDiskFull = 101;
-inline constexpr int kFileNotOpen = 103;
-inline constexpr int kInvalidNumericInput = 106;
-}  // namespace ioerr
 
 }  // namespace brikx

@@ -133,19 +133,19 @@ bool directoryExists(const std::string& path)
     return !host.empty() && fs::is_directory(host, ec);
 }
 
-bool createDir(const std::string& path)
+bool tryCreateDir(const std::string& path)
 {
     fs::path host = hostOrEmpty(path);
     return !host.empty() && host::makeDirectory(host) == 0;
 }
 
-bool removeDir(const std::string& path)
+bool tryRemoveDir(const std::string& path)
 {
     fs::path host = hostOrEmpty(path);
     return !host.empty() && host::removeDirectory(host) == 0;
 }
 
-bool deleteFile(const std::string& path)
+bool tryDeleteFile(const std::string& path)
 {
     fs::path host = hostOrEmpty(path);
     if (host.empty() || host::removeFile(host) != 0)
@@ -154,19 +154,19 @@ bool deleteFile(const std::string& path)
     return true;
 }
 
-void mkDir(const std::string& path)
+void createDir(const std::string& path)
 {
     if (int code = host::makeDirectory(winpath::toHost(path)))
         throw EInOutError(code);
 }
 
-void rmDir(const std::string& path)
+void removeDir(const std::string& path)
 {
     if (int code = host::removeDirectory(winpath::toHost(path)))
         throw EInOutError(code);
 }
 
-void eraseFile(const std::string& path)
+void deleteFile(const std::string& path)
 {
     const fs::path host = winpath::toHost(path);
     if (int code = host::removeFile(host))
@@ -174,7 +174,7 @@ void eraseFile(const std::string& path)
     desktopmenu::linkDeleted(host.string());
 }
 
-bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
+bool tryCopyFile(const std::string& from, const std::string& to, bool failIfExists)
 {
     fs::path source = hostOrEmpty(from);
     fs::path target = hostOrEmpty(to);

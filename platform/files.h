@@ -51,20 +51,22 @@ bool fileExists(const std::string& path);
 // True when PATH names an existing folder. Never throws.
 bool directoryExists(const std::string& path);
 
-// Creates one folder (its parent must exist). False on any failure; never throws.
-bool createDir(const std::string& path);
-// Removes an empty folder. False on any failure; never throws.
-bool removeDir(const std::string& path);
-// Deletes a file (never a folder). False on any failure; never throws. As on Windows, the file
-// of a running program cannot be deleted (eraseFile: "File access denied").
-bool deleteFile(const std::string& path);
-// The same three, raising EInOutError on failure.
-void mkDir(const std::string& path);
-void rmDir(const std::string& path);
-void eraseFile(const std::string& path);
+// Each operation comes twice: the plain name raises EInOutError on failure, the try- name
+// returns false instead and never throws.
+
+// Creates one folder (its parent must exist).
+void createDir(const std::string& path);
+bool tryCreateDir(const std::string& path);
+// Removes an empty folder.
+void removeDir(const std::string& path);
+bool tryRemoveDir(const std::string& path);
+// Deletes a file (never a folder). As on Windows, the file of a running program cannot be
+// deleted: "File access denied".
+void deleteFile(const std::string& path);
+bool tryDeleteFile(const std::string& path);
 
 // Copies a file's bytes and run bit. With failIfExists an existing target is left alone and
 // the copy fails. False on any failure; never throws.
-bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool tryCopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 }  // namespace brikx

@@ -57,7 +57,7 @@ TEST(IoErrorText, CodesHaveTheClassicTexts)
 
 TEST_F(FilesTest, WritesAndReadsBackExactly)
 {
-    mkDir("C:\\Brikx");
+    createDir("C:\\Brikx");
     File out = File::create("C:\\brikx\\data.bin");
     out.writeExact("hello", 5);
     out.close();
@@ -88,7 +88,7 @@ TEST_F(FilesTest, ProgramsAreCreatedRunnable)
 TEST_F(FilesTest, FailuresCarryTheirCodes)
 {
     File::create("C:\\present.txt").close();
-    mkDir("C:\\folder");
+    createDir("C:\\folder");
     const struct {
         const char* what;
         std::function<void()> operation;
@@ -101,9 +101,9 @@ TEST_F(FilesTest, FailuresCarryTheirCodes)
         {"a folder opened as a file", [] { File::openRead("C:\\folder"); }, 5},
         {"a folder created over", [] { File::create("C:\\folder"); }, 5},
         {"create-new over an existing file", [] { File::createNew("C:\\present.txt"); }, 183},
-        {"erase a missing file", [] { eraseFile("C:\\absent.txt"); }, 2},
-        {"make an existing folder", [] { mkDir("C:\\folder"); }, 183},
-        {"remove a missing folder", [] { rmDir("C:\\nowhere"); }, 2},
+        {"erase a missing file", [] { deleteFile("C:\\absent.txt"); }, 2},
+        {"make an existing folder", [] { createDir("C:\\folder"); }, 183},
+        {"remove a missing folder", [] { removeDir("C:\\nowhere"); }, 2},
         {"write to a full disk", [] { File f = File::create("Z:\\dev\\full"); f.writeExact("x", 1); }, 101},
         {"use a closed file", [] { File f; f.close(); }, 103},
     };
@@ -113,21 +113,21 @@ TEST_F(FilesTest, FailuresCarryTheirCodes)
 
 TEST_F(FilesTest, FolderAndFileQueriesNeverThrow)
 {
-    EXPECT_TRUE(createDir("C:\\Brikx"));
-    EXPECT_FALSE(createDir("C:\\Brikx"));
-    EXPECT_FALSE(createDir("C:\\a\\b"));  // one level only
-    EXPECT_FALSE(createDir("C:\\a?b"));
+    EXPECT_TRUE(tryCreateDir("C:\\Brikx"));
+    EXPECT_FALSE(tryCreateDir("C:\\Brikx"));
+    EXPECT_FALSE(tryCreateDir("C:\\a\\b"));  // one level only
+    EXPECT_FALSE(tryCreateDir("C:\\a?b"));
     EXPECT_TRUE(directoryExists("c:\\BRIKX"));
     EXPECT_FALSE(fileExists("C:\\Brikx"));
 
     File::create("C:\\Brikx\\keep.txt").close();
     EXPECT_TRUE(fileExists("C:\\brikx\\KEEP.txt"));
-    EXPECT_FALSE(removeDir("C:\\Brikx"));  // not empty
-    EXPECT_EQ(codeOf([] { rmDir("C:\\Brikx"); }), 145);
-    EXPECT_FALSE(deleteFile("C:\\Brikx"));  // folders are not files
-    EXPECT_TRUE(deleteFile("C:\\Brikx\\keep.txt"));
-    EXPECT_FALSE(deleteFile("C:\\Brikx\\keep.txt"));
-    EXPECT_TRUE(removeDir("C:\\Brikx"));
+    EXPECT_FALSE(tryRemoveDir("C:\\Brikx"));  // not empty
+    EXPECT_EQ(codeOf([] { removeDir("C:\\Brikx"); }), 145);
+    EXPECT_FALSE(tryDeleteFile("C:\\Brikx"));  // folders are not files
+    EXPECT_TRUE(tryDeleteFile("C:\\Brikx\\keep.txt"));
+    EXPECT_FALSE(tryDeleteFile("C:\\Brikx\\keep.txt"));
+    EXPECT_TRUE(tryRemoveDir("C:\\Brikx"));
     EXPECT_FALSE(fileExists("C:\\<>"));
 }
 
@@ -138,13 +138,13 @@ TEST_F(FilesTest, CopyKeepsBytesAndRunBitAndRespectsFailIfExists)
     prog.close();
     File::create("C:\\Windows\\other.exe").close();
 
-    EXPECT_TRUE(copyFile("C:\\Purger.exe", "C:\\Windows\\Purger.exe", false));
+    EXPECT_TRUE(tryCopyFile("C:\\Purger.exe", "C:\\Windows\\Purger.exe", false));
     EXPECT_EQ(slurp(m_prefix.hostC("Windows/Purger.exe")), std::string("\x7f" "ELF"));
     EXPECT_NE(fs::status(m_prefix.hostC("Windows/Purger.exe")).permissions() & fs::perms::owner_exec, fs::perms::none);
 
-    EXPECT_FALSE(copyFile("C:\\Purger.exe", "C:\\Windows\\other.exe", true));
+    EXPECT_FALSE(tryCopyFile("C:\\Purger.exe", "C:\\Windows\\other.exe", true));
     EXPECT_EQ(slurp(m_prefix.hostC("Windows/other.exe")), "");
-    EXPECT_FALSE(copyFile("C:\\absent.exe", "C:\\Windows\\x.exe", false));
+    EXPECT_FALSE(tryCopyFile("C:\\absent.exe", "C:\\Windows\\x.exe", false));
 }
 
 TEST_F(FilesTest, ARunningProgramsFileCannotBeDeletedUntilItEnds)
@@ -159,15 +159,15 @@ TEST_F(FilesTest, ARunningProgramsFileCannotBeDeletedUntilItEnds)
     // The copy and a file of the same bytes that nothing runs.
     fs::copy_file("/bin/sleep", m_prefix.hostC("Idle.exe"));
 
-    EXPECT_FALSE(deleteFile("C:\\Running.exe"));
-    EXPECT_EQ(codeOf([] { eraseFile("C:\\Running.exe"); }), 5);
+    EXPECT_FALSE(tryDeleteFile("C:\\Running.exe"));
+    EXPECT_EQ(codeOf([] { deleteFile("C:\\Running.exe"); }), 5);
     EXPECT_EQ(codeOf([] { FolderHandle::open("C:\\").deleteFileBelow("running.exe"); }), 5) << "through the link-safe walk";
     EXPECT_TRUE(fs::exists(host));
-    EXPECT_TRUE(deleteFile("C:\\Idle.exe"));
+    EXPECT_TRUE(tryDeleteFile("C:\\Idle.exe"));
 
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(deleteFile("C:\\Running.exe"));
+    EXPECT_TRUE(tryDeleteFile("C:\\Running.exe"));
     EXPECT_FALSE(fs::exists(host));
 }

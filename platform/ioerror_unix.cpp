@@ -1,25 +1,10 @@
 #include "platform/ioerror.h"
 
-#include "platform/exception.h"
+#include "platform/errorcodes.h"
 
 #include <cerrno>
 
 namespace brikx {
-
-namespace {
-// Windows system error numbers that have no classic I/O text of their own.
-constexpr int kErrorInvalidHandle = 6;
-constexpr int kErrorNotEnoughMemory = 8;
-constexpr int kErrorBadFormat = 11;
-constexpr int kErrorNotSameDevice = 17;
-constexpr int kErrorWriteFault = 29;
-constexpr int kErrorGenFailure = 31;
-constexpr int kErrorSharingViolation = 32;
-constexpr int kErrorInvalidParameter = 87;
-constexpr int kErrorDirNotEmpty = 145;
-constexpr int kErrorAlreadyExists = 183;
-constexpr int kErrorCantResolveFilename = 1921;
-}  // namespace
 
 int ioErrorFromErrno(int err)
 {
@@ -35,19 +20,19 @@ int ioErrorFromErrno(int err)
     case EROFS:
     case EISDIR:
     case ETXTBSY: return ioerr::kAccessDenied;
-    case EBUSY: return kErrorSharingViolation;
+    case EBUSY: return ioerr::kSharingViolation;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return ioerr::kDiskFull;
-    case EEXIST: return kErrorAlreadyExists;
-    case ENOTEMPTY: return kErrorDirNotEmpty;
-    case EXDEV: return kErrorNotSameDevice;
-    case EBADF: return kErrorInvalidHandle;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case EINVAL: return kErrorInvalidParameter;
-    case ELOOP: return kErrorCantResolveFilename;
-    case EIO: return kErrorWriteFault;
-    default: return kErrorGenFailure;
+    case EEXIST: return ioerr::kAlreadyExists;
+    case ENOTEMPTY: return ioerr::kDirNotEmpty;
+    case EXDEV: return ioerr::kNotSameDevice;
+    case EBADF: return ioerr::kInvalidHandle;
+    case ENOMEM: return ioerr::kNotEnoughMemory;
+    case EINVAL: return ioerr::kInvalidParameter;
+    case ELOOP: return ioerr::kCantResolveFilename;
+    case EIO: return ioerr::kWriteFault;
+    default: return ioerr::kGenFailure;
     }
 }
 
@@ -56,16 +41,16 @@ int startErrorFromErrno(int err)
     switch (err) {
     case ENOENT: return ioerr::kFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG: return 3;  // path not found
+    case ENAMETOOLONG: return ioerr::kPathNotFound;
     case EACCES:
     case EPERM:
     case ETXTBSY: return ioerr::kAccessDenied;
     case ENOMEM:
     case E2BIG:
-    case EAGAIN: return kErrorNotEnoughMemory;
+    case EAGAIN: return ioerr::kNotEnoughMemory;
     case ENOEXEC:
-    case ELIBBAD: return kErrorBadFormat;
-    default: return kErrorGenFailure;
+    case ELIBBAD: return ioerr::kBadFormat;
+    default: return ioerr::kGenFailure;
     }
 }
 

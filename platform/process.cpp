@@ -15,10 +15,6 @@ namespace brikx::process {
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kInvalidName = 123;
-
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool hasExtension(const std::string& name)
@@ -76,26 +72,26 @@ Resolved resolveProgram(const std::string& commandLine)
 {
     std::vector<std::string> words = splitCommandLine(commandLine);
     if (words.empty() || words.front().empty())
-        return {{}, kFileNotFound};
+        return {{}, ioerr::kFileNotFound};
     const std::string& name = words.front();
 
     if (name.find_first_of("\\/:") != std::string::npos) {
         const std::string dir = winpath::directoryPart(name);
         if (!winpath::isValidName(winpath::namePart(name)))
-            return {{}, kInvalidName};
+            return {{}, ioerr::kInvalidName};
         try {
             std::error_code ec;
             if (!dir.empty() && !fs::is_directory(winpath::toHost(dir), ec))
-                return {{}, kPathNotFound};
+                return {{}, ioerr::kPathNotFound};
         } catch (const EInOutError&) {
-            return {{}, kPathNotFound};
+            return {{}, ioerr::kPathNotFound};
         }
         if (auto found = findIn("", name))
             return {found->string(), 0};
-        return {{}, kFileNotFound};
+        return {{}, ioerr::kFileNotFound};
     }
     if (!winpath::isValidName(name))
-        return {{}, kInvalidName};
+        return {{}, ioerr::kInvalidName};
 
     std::vector<std::string> dirs = {sysinfo::programDirectory(), winpath::currentDirectory(),
                                      sysinfo::windowsDirectory()};
@@ -115,7 +111,7 @@ Resolved resolveProgram(const std::string& commandLine)
         if (auto found = findIn(dir, name))
             return {found->string(), 0};
     }
-    return {{}, kFileNotFound};
+    return {{}, ioerr::kFileNotFound};
 }
 
 int start(const std::string& commandLine, ShowCommand show, bool wait)
@@ -128,17 +124,17 @@ int start(const std::string& commandLine, ShowCommand show, bool wait)
         argv.front() = program.hostPath;
         return host::spawnProgram(program.hostPath, argv, static_cast<int>(show), wait);
     } catch (const std::bad_alloc&) {
-        return 8;
+        return ioerr::kNotEnoughMemory;
     } catch (const EInOutError&) {
         // The current folder has vanished under us.
-        return kPathNotFound;
+        return ioerr::kPathNotFound;
     }
 }
 
 int startProgram(const std::string& path, const std::string& arguments, ShowCommand show, bool wait)
 {
     if (path.find('"') != std::string::npos)
-        return kInvalidName;
+        return ioerr::kInvalidName;
     std::string commandLine = "\"" + path + "\"";
     if (!arguments.empty())
         commandLine += " " + arguments;
@@ -152,7 +148,7 @@ std::optional<ShowCommand> takeStartupShowCommand()
         return std::nullopt;
     const int value = std::atoi(text);
     unsetenv(host::kShowEnv);
-    if (value < 0 || value > 3)
+    if (!isShowCommand(value))
         return std::nullopt;
     return static_cast<ShowCommand>(value);
 }

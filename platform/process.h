@@ -7,14 +7,14 @@
 // for its first window and runs in a session of its own, so it outlives its starter.
 #pragma once
 
+#include "platform/showcommand.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace brikx::process {
-
-enum class ShowCommand : int { Hide = 0, Normal = 1, Minimized = 2, Maximized = 3 };
 
 // The words of a command line as the started program receives them (its first word first).
 std::vector<std::string> splitCommandLine(std::string_view commandLine);

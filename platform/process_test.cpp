@@ -12,7 +12,6 @@
 
 namespace fs = std::filesystem;
 using namespace brikx;
-using process::ShowCommand;
 
 namespace {
 
@@ -126,4 +125,20 @@ TEST(StartupShowCommand, IsHandedOverOnce)
     setenv("BRIKX_SHOW", "2", 1);
     EXPECT_EQ(process::takeStartupShowCommand(), ShowCommand::Minimized);
     EXPECT_EQ(process::takeStartupShowCommand(), std::nullopt);
+}
+
+TEST(StartupShowCommand, TakesTheCommandsALinkCanHoldAndNothingElse)
+{
+    // A link's minimised command reaches the program unchanged, as brikxstart hands it on.
+    const struct {
+        const char* text;
+        std::optional<ShowCommand> show;
+    } cases[] = {
+        {"7", ShowCommand::MinNoActive}, {"3", ShowCommand::Maximized}, {"0", ShowCommand::Hide},
+        {"5", std::nullopt},             {"-1", std::nullopt},          {"70", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        setenv("BRIKX_SHOW", c.text, 1);
+        EXPECT_EQ(process::takeStartupShowCommand(), c.show) << c.text;
+    }
 }

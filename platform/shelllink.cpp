@@ -277,20 +277,14 @@ std::string readLinkInfo(const Reader& r, std::size_t start)
 
 }  // namespace
 
-void ShellLink::setShowCommand(int show)
+void ShellLink::setShowCommand(ShowCommand show)
 {
-    switch (show) {
-    case kShowMaximized:
-        m_show = kShowMaximized;
-        break;
-    case 2:
-    case 6:
-    case kShowMinNoActive:
-        m_show = kShowMinNoActive;
-        break;
-    default:
-        m_show = kShowNormal;
-    }
+    if (show == ShowCommand::Maximized)
+        m_show = ShowCommand::Maximized;
+    else if (showsMinimized(show))
+        m_show = ShowCommand::MinNoActive;
+    else
+        m_show = ShowCommand::Normal;
 }
 
 std::vector<unsigned char> ShellLink::toBytes() const
@@ -341,7 +335,9 @@ ShellLink ShellLink::fromBytes(std::span<const unsigned char> bytes)
         throw Exception(kNotALink);
     const std::uint32_t flags = r.u32(kOffFlags);
     ShellLink link;
-    link.setShowCommand(int(r.u32(kOffShowCommand)));
+    // A number that is no show command reads as Normal, as Windows opens such a link.
+    const std::uint32_t show = r.u32(kOffShowCommand);
+    link.setShowCommand(show <= 7 && isShowCommand(int(show)) ? ShowCommand(show) : ShowCommand::Normal);
 
     std::size_t pos = kHeaderSize;
     if (flags & kHasLinkTargetIdList)

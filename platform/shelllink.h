@@ -4,6 +4,8 @@
 // ("C:\Games\Brikx\Brikxgame.exe"), as Windows itself reads them.
 #pragma once
 
+#include "platform/showcommand.h"
+
 #include <span>
 #include <string>
 #include <vector>
@@ -12,11 +14,6 @@ namespace brikx {
 
 class ShellLink {
 public:
-    // Show commands a link can hold; every other value is stored as kShowNormal.
-    static constexpr int kShowNormal = 1;
-    static constexpr int kShowMaximized = 3;
-    static constexpr int kShowMinNoActive = 7;
-
     void setPath(const std::string& path) { m_path = path; }
     const std::string& path() const { return m_path; }
     void setArguments(const std::string& arguments) { m_arguments = arguments; }
@@ -25,9 +22,10 @@ public:
     const std::string& description() const { return m_description; }
     void setWorkingDirectory(const std::string& directory) { m_workingDirectory = directory; }
     const std::string& workingDirectory() const { return m_workingDirectory; }
-    // SW_ values: 2 (minimised) and 6 (minimise) are kept as 7, as Windows keeps them.
-    void setShowCommand(int show);
-    int showCommand() const { return m_show; }
+    // A link holds Normal, Maximized or MinNoActive, as Windows keeps them: the minimised
+    // commands become MinNoActive, every other one Normal.
+    void setShowCommand(ShowCommand show);
+    ShowCommand showCommand() const { return m_show; }
 
     // The link as the bytes of a ".lnk" file. The target is described by a LinkInfo: a local
     // base path, or for a "\\server\share\..." path the share and the rest. Texts are
@@ -51,7 +49,7 @@ private:
     std::string m_arguments;
     std::string m_description;
     std::string m_workingDirectory;
-    int m_show = kShowNormal;
+    ShowCommand m_show = ShowCommand::Normal;
 };
 
 }  // namespace brikx

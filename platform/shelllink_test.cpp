@@ -52,7 +52,7 @@ ShellLink gameLink()
     link.setPath("C:\\Games\\Brikx\\Brikxgame.exe");
     link.setDescription("No description available");
     link.setWorkingDirectory("C:\\Games\\Brikx\\");
-    link.setShowCommand(ShellLink::kShowMaximized);
+    link.setShowCommand(ShowCommand::Maximized);
     return link;
 }
 
@@ -116,13 +116,13 @@ TEST_F(ShellLinkTest, ReadsBackWhatWasSaved)
         const char* path;
         const char* description;
         const char* workingDirectory;
-        int show;
-        int showRead;
+        ShowCommand show;
+        ShowCommand showRead;
     } cases[] = {
-        {"C:\\Brikx\\Uninstall.exe", "No description available", "C:\\Brikx\\", 3, 3},
-        {"C:\\Program Files\\Brikx\\Brikxgame.exe", "", "", 1, 1},
-        {"\\\\server\\games\\Brikx\\Brikxgame.exe", "Jeu de briques – écran", "\\\\server\\games\\Brikx\\", 2, 7},
-        {"C:\\Spiele\\Brikx\\Brikxgäme.exe", "𝄞 music", "C:\\Spiele\\Brikx\\", 0, 1},
+        {"C:\\Brikx\\Uninstall.exe", "No description available", "C:\\Brikx\\", ShowCommand::Maximized, ShowCommand::Maximized},
+        {"C:\\Program Files\\Brikx\\Brikxgame.exe", "", "", ShowCommand::Normal, ShowCommand::Normal},
+        {"\\\\server\\games\\Brikx\\Brikxgame.exe", "Jeu de briques – écran", "\\\\server\\games\\Brikx\\", ShowCommand::Minimized, ShowCommand::MinNoActive},
+        {"C:\\Spiele\\Brikx\\Brikxgäme.exe", "𝄞 music", "C:\\Spiele\\Brikx\\", ShowCommand::Hide, ShowCommand::Normal},
     };
     for (const auto& c : cases) {
         ShellLink link;

@@ -57,7 +57,7 @@ const FolderHandle& TargetTree::root(bool createIt)
     if (!m_root.isOpen()) {
         // The target is the immediate folder of a file put directly into it.
         if (createIt)
-            createDir(m_targetDir);
+            tryCreateDir(m_targetDir);
         m_root = FolderHandle::open(m_targetDir);
     }
     return m_root;

@@ -14,12 +14,12 @@ bool purge(const std::string& file, int limitMs)
     bool gone = false;
     for (;;) {
         // Deleting fails while the uninstaller still runs; a file already gone needs no wait.
-        gone = deleteFile(file) || !fileExists(file);
+        gone = tryDeleteFile(file) || !fileExists(file);
         if (gone || sysinfo::monotonicMs() - start > limitMs)
             break;
         sysinfo::sleepMs(kPauseMs);
     }
-    removeDir(winpath::directoryPart(file));
+    tryRemoveDir(winpath::directoryPart(file));
     return gone;
 }
 

@@ -124,12 +124,12 @@ TEST_F(PurgeTest, TheProgramTakesAQuotedPathWithBlanksAndNeedsNoDisplay)
 
     // No argument: it ends at once and deletes nothing.
     std::ofstream(m_file) << "x";
-    EXPECT_EQ(process::start("Purger.exe", process::ShowCommand::Minimized, true), 0);
+    EXPECT_EQ(process::start("Purger.exe", ShowCommand::Minimized, true), 0);
     EXPECT_TRUE(fs::exists(m_file));
 
     // Only the first argument counts.
     EXPECT_EQ(process::start("Purger.exe \"" + kUninstaller + "\" \"C:\\Windows\\Purger.exe\"",
-                             process::ShowCommand::Minimized, true),
+                             ShowCommand::Minimized, true),
               0);
     EXPECT_FALSE(fs::exists(m_file));
     EXPECT_FALSE(fs::exists(m_dir));

@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/prefix.h"
+#include "platform/process.h"
 #include "toolkit/fonts.h"
 #include "toolkit/form.h"
 #include "toolkit/helpviewer.h"
@@ -107,7 +108,7 @@ void Application::showError(const QString& message)
     makeErrorBox(m_title, text)->exec();
 }
 
-std::optional<process::ShowCommand> Application::takeFirstWindowShow()
+std::optional<ShowCommand> Application::takeFirstWindowShow()
 {
     if (m_firstWindowShown)
         return std::nullopt;

@@ -7,7 +7,7 @@
 // nothing is rolled back, and the program goes on in the message loop.
 #pragma once
 
-#include "platform/process.h"
+#include "platform/showcommand.h"
 
 #include <QString>
 
@@ -88,7 +88,7 @@ public:
     HelpViewer* helpViewer() const { return m_helpViewer.get(); }
 
     // The show command for the program's first window, taken once by that window.
-    std::optional<process::ShowCommand> takeFirstWindowShow();
+    std::optional<ShowCommand> takeFirstWindowShow();
 
 private:
     void adopt(std::unique_ptr<Form> form);
@@ -104,7 +104,7 @@ private:
     Form* m_mainForm = nullptr;
     ErrorBox m_errorBox;
     std::unique_ptr<HelpViewer> m_helpViewer;
-    std::optional<process::ShowCommand> m_startupShow;
+    std::optional<ShowCommand> m_startupShow;
     bool m_firstWindowShown = false;
     bool m_terminated = false;
 };

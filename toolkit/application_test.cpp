@@ -193,7 +193,7 @@ TEST_F(ApplicationTest, ErrorAbandonsOnlyAsFarAsTheGuard)
              f.Show();
              f.failClose = true;
          },
-         [](LoggingForm& f) { f.close(); },
+         [](LoggingForm& f) { test::pressCloseBox(f); },
          {"show", "close"}, true},
     };
     for (const Case& c : cases) {

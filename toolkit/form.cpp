@@ -170,9 +170,9 @@ void Form::placeForFirstShow()
     if (Application* app = Application::instance()) {
         // The starter's show command wins over the design for the program's first window.
         if (auto show = app->takeFirstWindowShow()) {
-            if (*show == process::ShowCommand::Minimized)
+            if (showsMinimized(*show))
                 state = FormState::Minimized;
-            else if (*show == process::ShowCommand::Maximized)
+            else if (*show == ShowCommand::Maximized)
                 state = FormState::Maximized;
         }
     }

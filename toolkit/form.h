@@ -1,5 +1,7 @@
-// A window of a program: a top-level widget with the design's terms. Show, Hide and Close do
-// what the windows expect of them, and the handlers FormCreate, FormShow, FormHide,
+// A window of a program: a top-level widget with the design's terms. Show, Hide and Close are
+// the only way a window of ours is shown, hidden or closed: QWidget's show, hide, close,
+// setVisible and their relatives are private here, so a window cannot call them by mistake,
+// and the window system's own requests reach the same handlers through the events. The handlers FormCreate, FormShow, FormHide,
 // FormActivate, FormCloseQuery and FormClose are virtual functions a window overrides.
 //
 // Show and hide handlers that run because the window is shown or hidden run inside the
@@ -92,8 +94,6 @@ public:
     // The program's active window, or null.
     static Form* activeForm();
 
-    void setVisible(bool visible) override;
-
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -102,6 +102,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Qt's own ways of showing, hiding and closing; only Show, Hide and Close use them.
+    using QWidget::close;
+    using QWidget::hide;
+    using QWidget::setHidden;
+    using QWidget::show;
+    using QWidget::showFullScreen;
+    using QWidget::showMaximized;
+    using QWidget::showMinimized;
+    using QWidget::showNormal;
+    // Qt itself still calls it, through QWidget, for every change of visibility.
+    void setVisible(bool visible) override;
+
     void placeForFirstShow();
     void becameActive();
     CloseAction askClose();

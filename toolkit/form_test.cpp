@@ -24,6 +24,13 @@ using brikx::test::spinUntil;
 
 namespace {
 
+// Qt's own show, hide and close skip what Show, Hide and Close do for a window; neither a Form
+// nor a window made from one can call them.
+template <typename W>
+concept CallsQtVisibility = requires(W& w) { w.show(); } || requires(W& w) { w.hide(); }
+                            || requires(W& w) { w.close(); } || requires(W& w) { w.setVisible(true); }
+                            || requires(W& w) { w.showMinimized(); } || requires(W& w) { w.setHidden(true); };
+
 // A window that counts its handlers and answers closes as it is told.
 class CountingForm : public Form {
 public:
@@ -39,6 +46,10 @@ public:
     bool allowClose = true;
     CloseAction closeAction = CloseAction::Hide;
 };
+
+static_assert(!CallsQtVisibility<Form>);
+static_assert(!CallsQtVisibility<CountingForm>);
+static_assert(CallsQtVisibility<QWidget>, "the check itself sees QWidget's functions");
 
 class FormTest : public ::testing::Test {
 protected:
@@ -114,7 +125,7 @@ TEST_F(FormTest, CloseDoesWhatTheCloseHandlersAnswer)
         form->allowClose = c.allowClose;
         form->closeAction = c.action;
         form->Show();
-        form->close();  // as the close box or Alt+F4 does
+        test::pressCloseBox(*form);
         EXPECT_EQ(form->isVisible(), c.visible);
         EXPECT_EQ(m_app->terminated(), c.terminated);
         form->Hide();

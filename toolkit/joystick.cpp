@@ -106,18 +106,18 @@ QEvent::Type JoystickEvent::eventType()
 int setCapture(QObject* receiver, unsigned id, unsigned periodMs, bool changedOnly)
 {
     if (id >= kSticks || !receiver)
-        return kErrorParams;
+        return joyerr::kParams;
     Stick& stick = sticks()[id];
     if (stick.handle && stick.receiver && stick.receiver != receiver)
-        return kErrorNoCanDo;
+        return joyerr::kNoCanDo;
     releaseCapture(id);
     if (!initJoysticks())
-        return kErrorUnplugged;
+        return joyerr::kUnplugged;
     SDL_JoystickUpdate();
     SDL_Joystick* handle = int(id) < SDL_NumJoysticks() ? SDL_JoystickOpen(int(id)) : nullptr;
     if (!handle) {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        return kErrorUnplugged;
+        return joyerr::kUnplugged;
     }
     stick.handle = handle;
     stick.receiver = receiver;
@@ -135,7 +135,7 @@ int setCapture(QObject* receiver, unsigned id, unsigned periodMs, bool changedOn
 int setThreshold(unsigned id, unsigned threshold)
 {
     if (id >= kSticks)
-        return kErrorParams;
+        return joyerr::kParams;
     sticks()[id].threshold = threshold;
     return 0;
 }
@@ -143,7 +143,7 @@ int setThreshold(unsigned id, unsigned threshold)
 int releaseCapture(unsigned id)
 {
     if (id >= kSticks)
-        return kErrorParams;
+        return joyerr::kParams;
     Stick& stick = sticks()[id];
     if (!stick.handle)
         return 0;

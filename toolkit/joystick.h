@@ -9,6 +9,8 @@
 // each 0 to 65535 with 32768 at rest, x growing to the right and y towards the player.
 #pragma once
 
+#include "platform/errorcodes.h"
+
 #include <QEvent>
 
 #include <cstdint>
@@ -28,10 +30,7 @@ inline constexpr int kJoy2ButtonDown = 0x3B6;
 inline constexpr int kJoy1ButtonUp = 0x3B7;
 inline constexpr int kJoy2ButtonUp = 0x3B8;
 
-// Results of the services: 0 for success, else one of these.
-inline constexpr int kErrorParams = 165;     // no such joystick number, or no receiver
-inline constexpr int kErrorNoCanDo = 166;    // captured by another receiver
-inline constexpr int kErrorUnplugged = 167;  // no joystick of that number is attached
+// The services return 0 for success, else a joyerr code (platform/errorcodes.h).
 
 // Captures joystick ID for RECEIVER: every PERIODMS milliseconds (held to 10 to 1000) the
 // stick is read; with CHANGEDONLY a move message is sent only when x or y moved further than

@@ -130,9 +130,9 @@ TEST_F(JoystickTest, CaptureWithoutChangesOnlyReportsEveryPeriodUntilReleased)
 TEST_F(JoystickTest, CaptureFailsQuietlyWithoutTheJoystick)
 {
     Receiver other;
-    EXPECT_EQ(joystick::setCapture(&m_receiver, joystick::kJoystick2, 10, true), joystick::kErrorUnplugged);
-    EXPECT_EQ(joystick::setCapture(&m_receiver, 7, 10, true), joystick::kErrorParams);
+    EXPECT_EQ(joystick::setCapture(&m_receiver, joystick::kJoystick2, 10, true), joyerr::kUnplugged);
+    EXPECT_EQ(joystick::setCapture(&m_receiver, 7, 10, true), joyerr::kParams);
     ASSERT_EQ(joystick::setCapture(&m_receiver, joystick::kJoystick1, 10, true), 0);
-    EXPECT_EQ(joystick::setCapture(&other, joystick::kJoystick1, 10, true), joystick::kErrorNoCanDo);
+    EXPECT_EQ(joystick::setCapture(&other, joystick::kJoystick1, 10, true), joyerr::kNoCanDo);
     EXPECT_EQ(joystick::releaseCapture(joystick::kJoystick2), 0) << "releasing what is not captured";
 }

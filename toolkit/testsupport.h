@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QObject>
+#include <QWidget>
 #include <QTimer>
 
 #include <functional>
@@ -46,6 +47,13 @@ inline bool spinUntil(const std::function<bool()>& predicate, int timeoutMs = 50
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return predicate();
+}
+
+// Closes WINDOW the way its close box or Alt+F4 does: a close request that the window's
+// closeEvent answers. A Form keeps QWidget::close private; this goes through the base class.
+inline void pressCloseBox(QWidget& window)
+{
+    window.close();
 }
 
 }  // namespace brikx::test

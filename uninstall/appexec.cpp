@@ -1,6 +1,6 @@
 #include "uninstall/appexec.h"
 
-#include "installer/ansi.h"
+#include "archive/ansi.h"
 #include "platform/winpath.h"
 
 #include <string_view>
@@ -59,9 +59,9 @@ void TAppExec::SetWindowState(FormState value)
     if (value == m_windowState)
         return;
     switch (value) {
-    case FormState::Normal: m_showCommand = process::ShowCommand::Normal; break;
-    case FormState::Minimized: m_showCommand = process::ShowCommand::Minimized; break;
-    case FormState::Maximized: m_showCommand = process::ShowCommand::Maximized; break;
+    case FormState::Normal: m_showCommand = ShowCommand::Normal; break;
+    case FormState::Minimized: m_showCommand = ShowCommand::Minimized; break;
+    case FormState::Maximized: m_showCommand = ShowCommand::Maximized; break;
     }
     m_windowState = value;
 }

@@ -65,7 +65,7 @@ public:
     FormState WindowState() const { return m_windowState; }
     void SetWindowState(FormState value);
     // The show command handed to the system: normal 1, minimized 2, maximized 3.
-    process::ShowCommand showCommand() const { return m_showCommand; }
+    ShowCommand showCommand() const { return m_showCommand; }
 
     // The command line Execute starts: ExeName, then a blank and each parameter, cut to
     // kMaxCommandLine characters (never inside a character).
@@ -91,7 +91,7 @@ private:
     std::string m_exePath;
     bool m_wait = false;
     FormState m_windowState = FormState::Normal;
-    process::ShowCommand m_showCommand = process::ShowCommand::Normal;
+    ShowCommand m_showCommand = ShowCommand::Normal;
 };
 
 }  // namespace brikx

@@ -60,7 +60,7 @@ TEST(AppExec, StartsWithTheDesignDefaults)
     EXPECT_EQ(exec.ExePath(), "");
     EXPECT_FALSE(exec.Wait());
     EXPECT_EQ(exec.WindowState(), FormState::Normal);
-    EXPECT_EQ(exec.showCommand(), process::ShowCommand::Normal);
+    EXPECT_EQ(exec.showCommand(), ShowCommand::Normal);
 }
 
 TEST(AppExec, ExePathDropsOneTrailingBackslashExceptFromRoots)
@@ -85,10 +85,10 @@ TEST(AppExec, ExePathDropsOneTrailingBackslashExceptFromRoots)
 
 TEST(AppExec, WindowStateSetsTheShowCommand)
 {
-    const std::pair<FormState, process::ShowCommand> cases[] = {
-        {FormState::Minimized, process::ShowCommand::Minimized},
-        {FormState::Maximized, process::ShowCommand::Maximized},
-        {FormState::Normal, process::ShowCommand::Normal},
+    const std::pair<FormState, ShowCommand> cases[] = {
+        {FormState::Minimized, ShowCommand::Minimized},
+        {FormState::Maximized, ShowCommand::Maximized},
+        {FormState::Normal, ShowCommand::Normal},
     };
     TAppExec exec;
     for (const auto& [state, show] : cases) {

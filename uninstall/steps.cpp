@@ -1,7 +1,7 @@
 #include "uninstall/steps.h"
 
 #include "common/names.h"
-#include "installer/installlog.h"
+#include "archive/installlog.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/folderhandle.h"
@@ -37,11 +37,11 @@ bool removeProgramLinks(Registry& registry)
 {
     registry.setRootKey(RootKey::CurrentUser);
     registry.openKey(names::kShellFoldersKey, false);
-    const bool gameLinkGone = deleteFile(registry.readString(names::kPrograms) + "\\" + names::kGameLink);
+    const bool gameLinkGone = tryDeleteFile(registry.readString(names::kPrograms) + "\\" + names::kGameLink);
     const std::string uninstallLink = registry.readString(names::kPrograms) + "\\" + names::kUninstallLink;
-    const bool uninstallLinkGone = deleteFile(uninstallLink);
+    const bool uninstallLinkGone = tryDeleteFile(uninstallLink);
     // Other programs of the maker may still have links in the group: then it stays.
-    removeDir(winpath::directoryPart(uninstallLink));
+    tryRemoveDir(winpath::directoryPart(uninstallLink));
     registry.closeKey();
     return gameLinkGone && uninstallLinkGone;
 }

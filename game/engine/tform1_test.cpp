@@ -1,5 +1,6 @@
 #include "game/engine/playfieldview.h"
 #include "game/engine/window_testsupport.h"
+#include "toolkit/testsupport.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
 
@@ -78,7 +79,7 @@ TEST_F(MatchTest, HandicapDialogLooksAsDesignedAndRefusesItsCloseBox)
     EXPECT_EQ(m_dialog->size(), QSize(194, 94));
     EXPECT_EQ(m_dialog->Edit1->geometry(), QRect(159, 7, 25, 21));
     EXPECT_EQ(m_dialog->Edit2->geometry(), QRect(159, 30, 25, 21));
-    m_dialog->close();
+    brikx::test::pressCloseBox(*m_dialog);
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_TRUE(brikx::test::saveScreenshot(m_dialog->grab().toImage(), "handicap_dialog"));
 }

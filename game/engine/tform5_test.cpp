@@ -1,5 +1,6 @@
 #include "game/engine/playfieldview.h"
 #include "game/engine/window_testsupport.h"
+#include "toolkit/testsupport.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
 
@@ -140,7 +141,7 @@ TEST_F(GameWindowTest, ExitWithoutTheSettingsKeySaysWhichValueFailedAfterLeaving
 TEST_F(GameWindowTest, CloseBoxIsRefusedAndOptionsLeavesForTheOptionsWindow)
 {
     showWindow();
-    m_window->close();
+    test::pressCloseBox(*m_window);
     EXPECT_TRUE(m_window->isVisible());
     m_window->Options1Click();
     EXPECT_FALSE(m_window->isVisible());

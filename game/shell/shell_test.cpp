@@ -5,6 +5,7 @@
 #include "toolkit/effectlabel.h"
 #include "toolkit/helpviewer.h"
 #include "toolkit/radiogroup.h"
+#include "toolkit/testsupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,7 +92,7 @@ TEST_F(ShellTest, EveryWindowRefusesToClose)
         window->Close();
         EXPECT_TRUE(window->isVisible()) << name << ": Close";
         // The close box and Alt+F4 reach the window as a close event.
-        window->close();
+        test::pressCloseBox(*window);
         EXPECT_TRUE(window->isVisible()) << name << ": close box";
     }
     EXPECT_FALSE(m_app.terminated());

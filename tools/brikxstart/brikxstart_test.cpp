@@ -67,7 +67,7 @@ TEST_F(BrikxStartTest, StartsTheLinkedProgramInItsWorkingDirectoryWithItsShowCom
     link.setArguments("-c \"{ pwd -P; echo $BRIKX_SHOW; } > " + report.string() + ".tmp && mv " + report.string()
                       + ".tmp " + report.string() + "\"");
     link.setWorkingDirectory("C:\\Games\\Brikx\\");
-    link.setShowCommand(ShellLink::kShowMaximized);
+    link.setShowCommand(ShowCommand::Maximized);
     link.save("C:\\Links\\Brikx.lnk");
 
     const Outcome run = brikxstart("C:\\Links\\Brikx.lnk");

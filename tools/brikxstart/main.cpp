@@ -15,22 +15,6 @@
 
 using namespace brikx;
 
-namespace {
-
-process::ShowCommand showCommandOf(const ShellLink& link)
-{
-    switch (link.showCommand()) {
-    case ShellLink::kShowMaximized:
-        return process::ShowCommand::Maximized;
-    case ShellLink::kShowMinNoActive:
-        return process::ShowCommand::Minimized;
-    default:
-        return process::ShowCommand::Normal;
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     const bool check = argc == 3 && std::string(argv[1]) == "--check";
@@ -58,7 +42,7 @@ int main(int argc, char** argv)
                 throw Exception("cannot enter the working folder " + link.workingDirectory() + ": " + e.message());
             }
         }
-        const int error = process::startProgram(link.path(), link.arguments(), showCommandOf(link), false);
+        const int error = process::startProgram(link.path(), link.arguments(), link.showCommand(), false);
         if (error != 0) {
             std::fprintf(stderr, "brikxstart: %s: cannot start %s (system error %d)\n", linkPath.c_str(),
                          link.path().c_str(), error);

@@ -3,7 +3,7 @@
 //   edtpack list ARCHIVE          name and size of each entry
 //   edtpack extract ARCHIVE DIR   unpack below DIR exactly as the installer does
 // Paths are the host's. Exits 0 on success, 1 on a failure (reported on stderr), 2 on misuse.
-#include "installer/package.h"
+#include "archive/package.h"
 #include "tools/edtpack/packer.h"
 
 #include <cstring>
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
             fs::create_directories(target);
             std::string entry;
             try {
-                brikx::extractArchive(fs::absolute(archive).string(), target.string(), &entry);
+                brikx::extractPackageFile(fs::absolute(archive).string(), target.string(), &entry);
             } catch (const std::exception& e) {
                 if (entry.empty())
                     throw;

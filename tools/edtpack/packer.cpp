@@ -1,9 +1,9 @@
 #include "tools/edtpack/packer.h"
 
 #include "common/names.h"
-#include "installer/ansi.h"
-#include "installer/installlog.h"
-#include "installer/package.h"
+#include "archive/ansi.h"
+#include "archive/installlog.h"
+#include "archive/package.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 
@@ -197,7 +197,7 @@ void createPackage(const fs::path& archive, const fs::path& dir)
         writer.close();
         fs::rename(partial, archivePath);
     } catch (...) {
-        deleteFile(partial.string());
+        tryDeleteFile(partial.string());
         throw;
     }
 }

@@ -1,7 +1,7 @@
 #include "tools/edtpack/packer.h"
 
-#include "installer/installlog.h"
-#include "installer/package.h"
+#include "archive/installlog.h"
+#include "archive/package.h"
 #include "platform/exception.h"
 #include "platform/testprefix.h"
 
@@ -88,7 +88,7 @@ TEST_F(PackerTest, CreatedPackageExtractsToTheSameTreeWithItsLog)
 
     // Extraction creates an entry's immediate folder only: it succeeds only if the packer put
     // every folder's own files before its subfolders' files.
-    extractArchive(path("Brikx.edt").string(), path("out").string());
+    extractPackageFile(path("Brikx.edt").string(), path("out").string());
     Tree expected = treeOf(path("tree"));
     Tree got = treeOf(path("out"));
     const std::string log = got["Brikx.log"];

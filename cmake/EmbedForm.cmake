@@ -6,7 +6,7 @@
 #
 #   #include "forms/SYMBOL.h"
 #   brikx::io::ViewStream data(brikx::forms::SYMBOL());
-#   brikx::ReadForm(data, "TForm1", "Form1", components);
+#   brikx::readForm(data, "TForm1", "Form1", components);
 #
 # The form data is rebuilt when the description or any file it stores changes. A stored file
 # that the build itself makes must be named in DEPENDS (with the target that makes it): the

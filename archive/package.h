@@ -88,7 +88,7 @@ private:
 };
 
 // Writes every entry of SOURCEDIR + "Brikx.edt" below TARGETDIR, in archive order. SOURCEDIR
-// ends with a backslash; TARGETDIR does not. Same as extractArchive on that archive.
+// ends with a backslash; TARGETDIR does not. Same as extractPackageFile on that archive.
 void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName = nullptr);
 
 // Writes every entry of the archive at ARCHIVEPATH below TARGETDIR, reading the archive once,
@@ -105,6 +105,6 @@ void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, 
 // names keep their contents. ENTRYNAME, when given, holds the name of the entry being
 // written while a failure can leave, and is empty while the archive itself is read, so the
 // caller can say which file failed.
-void extractArchive(const std::string& archivePath, const std::string& targetDir, std::string* entryName = nullptr);
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName = nullptr);
 
 }  // namespace brikx

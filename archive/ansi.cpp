@@ -1,4 +1,4 @@
-#include "installer/ansi.h"
+#include "archive/ansi.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "installer/installlog.h"
+#include "archive/installlog.h"
 
-#include "installer/ansi.h"
+#include "archive/ansi.h"
 #include "platform/exception.h"
 
 #include <optional>

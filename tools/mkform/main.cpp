@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         for (auto& source : form.sources)
             components.push_back(source.get());
         brikx::io::MemoryStream data;
-        brikx::WriteForm(data, form.className, form.name, components);
+        brikx::writeForm(data, form.className, form.name, components);
         const std::vector<std::uint8_t>& bytes = data.data();
         std::string depends = depfileEscape(description.string());
         for (auto& source : form.sources)

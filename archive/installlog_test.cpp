@@ -1,4 +1,4 @@
-#include "installer/installlog.h"
+#include "archive/installlog.h"
 
 #include "platform/exception.h"
 #include "platform/testprefix.h"

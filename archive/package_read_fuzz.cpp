@@ -3,7 +3,7 @@
 // extraction checks it. A name that passes may only hold parts that stay below the target; a
 // content handed out must be exactly as long as its size field says, and one whose size does
 // not fit must give "Read beyond end of file" before any byte. Anything else is a finding.
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include "platform/exception.h"
 #include "platform/winpath.h"

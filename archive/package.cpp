@@ -1,7 +1,7 @@
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include "common/names.h"
-#include "installer/ansi.h"
+#include "archive/ansi.h"
 #include "platform/targettree.h"
 #include "platform/exception.h"
 #include "platform/folderhandle.h"
@@ -142,10 +142,10 @@ void PackageReader::close()
 
 void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName)
 {
-    extractArchive(sourceDir + names::kArchive, targetDir, entryName);
+    extractPackageFile(sourceDir + names::kArchive, targetDir, entryName);
 }
 
-void extractArchive(const std::string& archivePath, const std::string& targetDir, std::string* entryName)
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName)
 {
     std::string unused;
     std::string& current = entryName ? *entryName : unused;

@@ -4,7 +4,7 @@
 // and a folder where a file goes. Whatever is extracted must stay below the target: after
 // every run, everything outside it must hold exactly what it held before, contents included.
 // Any error other than an I/O error is a fault, and so is a run that never ends.
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include "platform/exception.h"
 

@@ -1,4 +1,4 @@
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include "platform/exception.h"
 #include "platform/prefix.h"

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the install-log parser. The lines it gives, written again as a
 // log, must read back as the same lines whenever the writer accepts them.
-#include "installer/installlog.h"
+#include "archive/installlog.h"
 
 #include "platform/exception.h"
 

@@ -3,7 +3,7 @@
 // the same run, ExtractPackage-style extraction and `tar -xf` taking turns. Prints the median
 // of each and their ratio (below 1 means faster than tar).
 //   package_bench [ROUNDS]
-#include "installer/package.h"
+#include "archive/package.h"
 
 #include <algorithm>
 #include <chrono>

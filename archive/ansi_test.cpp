@@ -1,4 +1,4 @@
-#include "installer/ansi.h"
+#include "archive/ansi.h"
 
 #include <gtest/gtest.h>
 
