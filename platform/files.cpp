@@ -16,15 +16,6 @@ namespace brikx {
 
 namespace {
 
-bool endsWithExe(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == ".exe";
-}
-
 // The host path, or an empty path when the name cannot exist on Windows.
 fs::path hostOrEmpty(const std::string& path)
 {
@@ -70,12 +61,12 @@ File File::openRead(const std::string& path)
 
 File File::create(const std::string& path)
 {
-    return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateTruncate, endsWithExe(path)), path);
+    return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateTruncate, host::isProgramName(path)), path);
 }
 
 File File::createNew(const std::string& path)
 {
-    return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateNew, endsWithExe(path)), path);
+    return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateNew, host::isProgramName(path)), path);
 }
 
 std::size_t File::read(void* buffer, std::size_t size)

@@ -40,6 +40,16 @@ struct Fd {
 
 }  // namespace
 
+bool isProgramName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& ch : tail)
+        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
+    return tail == ".exe";
+}
+
 int openFile(const fs::path& path, OpenMode mode, bool executable)
 {
     int flags = O_CLOEXEC;

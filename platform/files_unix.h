@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <sys/types.h>
 
 namespace brikx::host {
@@ -16,6 +17,10 @@ std::size_t readSome(int fd, void* buffer, std::size_t size);
 void writeAll(int fd, const void* buffer, std::size_t size);
 std::int64_t fileSize(int fd);
 std::int64_t filePosition(int fd);
+
+// Whether NAME ends in ".exe" in any letter case: such files are made runnable, since Windows
+// runs programs by their extension.
+bool isProgramName(const std::string& name);
 
 // Whether a running process has the file DEVICE/INODE as its program. Never throws.
 bool isRunningProgram(dev_t device, ino_t inode);

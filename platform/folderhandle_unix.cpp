@@ -18,16 +18,6 @@ namespace brikx {
 
 namespace {
 
-bool endsWithExe(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    return tail == ".exe";
-}
-
 [[noreturn]] void fail(int code) { throw EInOutError(code); }
 [[noreturn]] void failErrno() { throw EInOutError(ioErrorFromErrno(errno)); }
 
@@ -155,7 +145,7 @@ File FolderHandle::createFile(const std::string& name) const
             failErrno();
     }
     const int fd = ::openat(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            endsWithExe(name) ? 0777 : 0666);
+                            host::isProgramName(name) ? 0777 : 0666);
     if (fd < 0)
         failErrno();  // something took the name meanwhile: "already exists"
     return File(fd, name);
