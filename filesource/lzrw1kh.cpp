@@ -108,7 +108,7 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
 
 [[noreturn]] void damaged(const std::string& what)
 {
-    throw ELzrw1KHCompressor("Damaged compressed block: " + what);
+    throw ELzrw1KHCompressor::damagedBlock(what);
 }
 
 std::string at(std::size_t x)

@@ -23,7 +23,8 @@ int codeFor(int err, const fs::path& path)
 {
     if (err == ENOENT) {
         std::error_code ec;
-        if (!fs::is_directory(path.parent_path(), ec))
+        const fs::path parent = path.parent_path();
+        if (!fs::is_directory(parent.empty() ? fs::path(".") : parent, ec))
             return ioerr::kInvalidFilename;
     }
     return ioErrorFromErrno(err);
@@ -128,6 +129,17 @@ std::int64_t filePosition(int fd)
     if (pos < 0)
         throw EInOutError(ioErrorFromErrno(errno));
     return pos;
+}
+
+void seekFile(int fd, std::int64_t offset)
+{
+    if (::lseek(fd, offset, SEEK_SET) < 0)
+        throw EInOutError(ioErrorFromErrno(errno));
+}
+
+bool isSeekable(int fd)
+{
+    return ::lseek(fd, 0, SEEK_CUR) >= 0;
 }
 
 int makeDirectory(const fs::path& path)
