@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/ioerror.h"
+#include "platform/winpath.h"
 
 #include <cctype>
 #include <cerrno>
@@ -43,12 +44,7 @@ struct Fd {
 
 bool isProgramName(const std::string& name)
 {
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& ch : tail)
-        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
-    return tail == ".exe";
+    return name.size() >= 4 && winpath::equalsNoCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
 int openFile(const fs::path& path, OpenMode mode, bool executable)
