@@ -1,11 +1,10 @@
 #include "toolkit/sequencer.h"
 
 #include "platform/files.h"
+#include "platform/sysinfo.h"
+#include "toolkit/audiolib.h"
 #include "toolkit/midifile.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <fluidsynth.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -58,6 +57,7 @@ bool restorable(int cc)
 struct Engine {
     std::mutex mutex;
     std::condition_variable readyChanged;
+    bool attached = false;  // to a sound device, whose rate is frequency
     bool started = false;
     bool setUpEnded = false;
     std::thread setUp;
@@ -183,12 +183,16 @@ struct Engine {
             if (player)
                 delete_fluid_player(player);
             player = nullptr;
-            if (track) {
+            // A track's instruments are read when it is to play: one that is only opened
+            // (the Options track while music is off) costs nothing.
+            if (!track) {
+                newTrack = false;
+            } else if (wantPlaying) {
                 startTrack();
                 player = new_fluid_player(synth);
                 fluid_player_add_mem(player, track->data(), track->size());
+                newTrack = false;
             }
-            newTrack = false;
         }
         if (player) {
             const int status = fluid_player_get_status(player);
@@ -228,6 +232,17 @@ Engine& engine()
 
 void hook(void*, Uint8* stream, int length) { engine().render(stream, length); }
 
+// Called with the engine's mutex held.
+void startSetUp(Engine& e)
+{
+    e.started = true;
+    e.setUp = std::thread([&e] {
+        // Reading the soundfont must never hold up a window being drawn.
+        sysinfo::runInBackground();
+        e.build();
+    });
+}
+
 }  // namespace
 
 bool isReady() { return engine().ready; }
@@ -238,24 +253,32 @@ void prepare(int frequency)
     std::lock_guard lock(e.mutex);
     if (e.started)
         return;
-    e.started = true;
     e.frequency = frequency;
-    e.setUp = std::thread([&e] { e.build(); });
+    startSetUp(e);
 }
 
 bool waitUntilReady()
 {
     Engine& e = engine();
     std::unique_lock lock(e.mutex);
-    if (!e.started)
-        return false;
+    if (!e.started) {
+        if (!e.attached)
+            return false;
+        startSetUp(e);
+    }
     e.readyChanged.wait(lock, [&] { return e.setUpEnded; });
     return e.synth != nullptr;
 }
 
 void attach(int frequency)
 {
-    prepare(frequency);
+    Engine& e = engine();
+    {
+        std::lock_guard lock(e.mutex);
+        if (!e.started)
+            e.frequency = frequency;
+        e.attached = true;
+    }
     Mix_HookMusic(&hook, nullptr);
 }
 
@@ -280,6 +303,10 @@ void play()
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     e.wantPlaying = true;
+    // The soundfont is read when music is first asked for: a program whose music is off
+    // never spends the time or the memory.
+    if (!e.started && e.attached)
+        startSetUp(e);
 }
 
 void pause()
