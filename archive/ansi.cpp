@@ -1,5 +1,7 @@
 #include "archive/ansi.h"
 
+#include "platform/unicodecase.h"
+
 #include <array>
 #include <cstdint>
 
@@ -21,58 +23,6 @@ char32_t toUnicode(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char32_t{byte};
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Nothing in code page 1252 lies beyond the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The next character of TEXT from POS, advancing POS; nothing for a malformed sequence
-// (stray continuation byte, cut sequence, overlong form, surrogate, beyond U+10FFFF).
-std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length;
-    char32_t c;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - pos < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        c = (c << 6) | (next & 0x3F);
-    }
-    constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return std::nullopt;
-    pos += length;
-    return c;
-}
-
 std::optional<char> fromUnicode(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -90,7 +40,7 @@ std::string toUtf8(std::string_view ansi)
     std::string out;
     out.reserve(ansi.size());
     for (char byte : ansi)
-        appendUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
+        unicodecase::appendUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
     return out;
 }
 
@@ -99,7 +49,7 @@ std::optional<std::string> toAnsi(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        std::optional<char32_t> c = nextUtf8(text, pos);
+        std::optional<char32_t> c = unicodecase::nextUtf8(text, pos);
         if (!c)
             return std::nullopt;
         std::optional<char> byte = fromUnicode(*c);

@@ -17,6 +17,13 @@ namespace {
 // system calls; small enough not to matter beside the programs.
 constexpr std::size_t kBufferSize = 256 * 1024;
 
+// A small archive needs no more than its own size; zeroing the full buffer for it would cost
+// more than reading it.
+std::size_t bufferSizeFor(std::int64_t fileSize)
+{
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(fileSize, 1, kBufferSize));
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> entryNameParts(std::string_view name)
@@ -25,7 +32,7 @@ std::optional<std::vector<std::string>> entryNameParts(std::string_view name)
 }
 
 PackageReader::PackageReader(const std::string& path)
-    : m_file(File::openRead(path)), m_fileSize(m_file.size()), m_buffer(kBufferSize), m_data(m_buffer.data())
+    : m_file(File::openRead(path)), m_fileSize(m_file.size()), m_buffer(bufferSizeFor(m_fileSize)), m_data(m_buffer.data())
 {
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -61,11 +62,20 @@ void plantTarget()
     fs::create_directory(target() / "Purger.exe");
 }
 
+// The target is planted again for every input; in memory that costs a seventh of what a
+// journalled disk does. TMPDIR, when set, still decides.
+fs::path scratchBase()
+{
+    if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (fs::temp_directory_path() / "brikx-package-fuzz-XXXXXX").string();
+    std::string pattern = (scratchBase() / "brikx-package-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     g_root = pattern;

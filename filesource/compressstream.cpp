@@ -13,13 +13,6 @@ using namespace lzrw1kh;
 
 namespace {
 
-// The block coder's own messages begin with this; inside a stream the block's number replaces it.
-std::string withoutPrefix(const std::string& message)
-{
-    const std::string prefix = "Damaged compressed block: ";
-    return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
-}
-
 // The stream layer's read error, saying how much of the stream is missing.
 template <typename Read>
 auto readOrExplain(std::int32_t total, Read read)
@@ -27,10 +20,11 @@ auto readOrExplain(std::int32_t total, Read read)
     try {
         return read();
     } catch (const io::EReadError& e) {
-        if (e.message() != io::EReadError().message())
+        if (!e.endOfData())
             throw;
         throw io::EReadError(e.message() + ": the compressed stream ends before its total (" +
-                             std::to_string(total) + " bytes still announced)");
+                                 std::to_string(total) + " bytes still announced)",
+                             e.errorCode());
     }
 }
 
@@ -103,7 +97,8 @@ void TCompressStream::ReadCompressed(io::Stream& source, io::Stream& destination
         try {
             size = ExpandBlock(block.data(), static_cast<std::size_t>(length), expanded.data());
         } catch (const ELzrw1KHCompressor& e) {
-            throw ELzrw1KHCompressor(which + withoutPrefix(e.message()));
+            // Inside a stream the block's number takes the place of the coder's own prefix.
+            throw ELzrw1KHCompressor(which + (e.fault().empty() ? e.message() : e.fault()));
         }
         destination.write(expanded.data(), size);
         total -= length + 4;

@@ -198,5 +198,43 @@ TEST(CompressStreamTest, ReadRejectsEveryCutOffStream)
     }
 }
 
+// A source that delivers its bytes and then fails the way a device does.
+class FailingSource : public io::ViewStream {
+public:
+    using io::ViewStream::ViewStream;
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        const std::size_t n = io::ViewStream::read(buffer, count);
+        if (n < count)
+            throw io::EReadError("Cannot read \"disk\": I/O error 29", 29);
+        return n;
+    }
+};
+
+// Only a stream that ends early is explained as one; a device's failure passes unchanged.
+TEST(CompressStreamTest, ReadTellsAnEarlyEndFromAFailingDevice)
+{
+    const Bytes good = compressStream(Bytes(100, 'q'));
+    const Bytes cut(good.begin(), good.end() - 1);
+    io::MemoryStream destination;
+    try {
+        io::ViewStream source(cut);
+        TCompressStream().ReadCompressed(source, destination);
+        ADD_FAILURE() << "no error";
+    } catch (const io::EReadError& e) {
+        EXPECT_EQ(e.errorCode(), 100);
+        EXPECT_TRUE(e.message().starts_with("Read beyond end of file: the compressed stream ends before its total ("))
+            << e.message();
+    }
+    try {
+        FailingSource source(cut);
+        TCompressStream().ReadCompressed(source, destination);
+        ADD_FAILURE() << "no error";
+    } catch (const io::EReadError& e) {
+        EXPECT_EQ(e.errorCode(), 29);
+        EXPECT_EQ(e.message(), "Cannot read \"disk\": I/O error 29");
+    }
+}
+
 }  // namespace
 }  // namespace brikx

@@ -1,10 +1,10 @@
 #include "filesource/filesource.h"
 
 #include <limits>
-#include <system_error>
 
 #include "filesource/compressstream.h"
 #include "filesource/tempfolder.h"
+#include "platform/files.h"
 
 namespace brikx {
 
@@ -31,7 +31,8 @@ io::FileStream createTempFile(const std::string& extension, std::filesystem::pat
     const std::string base = "~fs" + std::to_string(filesource::currentSeconds());
     if (extension.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
         throw io::EFOpenError("Cannot create file \"" + (folder / (base + "0" + extension)).string() +
-                              "\": its extension holds a path separator");
+                              "\": its extension holds a path separator",
+                              ioerr::kInvalidFilename);
     for (int counter = 0; counter < kMaxCounter; ++counter) {
         path = folder / (base + std::to_string(counter) + extension);
         try {
@@ -40,7 +41,8 @@ io::FileStream createTempFile(const std::string& extension, std::filesystem::pat
         }
     }
     throw io::EFOpenError("Cannot create file \"" + (folder / (base + extension)).string() +
-                          "\": no free name after " + std::to_string(kMaxCounter) + " tries");
+                          "\": no free name after " + std::to_string(kMaxCounter) + " tries",
+                          ioerr::kAlreadyExists);
 }
 
 }  // namespace
@@ -56,8 +58,7 @@ void TFileSource::deleteOwnedFile() noexcept
 {
     if (!m_ownsFile)
         return;
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
+    tryDeleteHostFile(m_path);
     m_ownsFile = false;
 }
 
@@ -70,11 +71,7 @@ void TFileSource::SetCompress(bool value)
 
 std::string TFileSource::FileName() const
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(m_path, error);
-    if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
-        return {};
-    return m_path;
+    return hostFileExists(m_path) ? m_path : std::string();
 }
 
 void TFileSource::SetFileName(const std::string& path)

@@ -108,7 +108,7 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
 
 [[noreturn]] void damaged(const std::string& what)
 {
-    throw ELzrw1KHCompressor("Damaged compressed block: " + what);
+    throw ELzrw1KHCompressor::damagedBlock(what);
 }
 
 std::string at(std::size_t x)
@@ -263,23 +263,16 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
 
         // The last two positions can hold no match of 3 bytes; their table entries would
         // never be read again, so they are not probed.
-        if (x + 2 < length) {
-            const unsigned slot = hashOf(v, input[x + 1], input[x + 2]);
-            const int candidate = table[slot];
-            table[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-            if (candidate >= 0 && x - static_cast<std::size_t>(candidate) <= kMaxDistance) {
-                const std::size_t found =
-                    commonLength(input + x, input + candidate, std::min(kMaxMatch, length - x));
-                if (found >= kMinMatch) {
-                    const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
-                    output[y] = static_cast<std::uint8_t>(value >> 8);
-                    output[y + 1] = static_cast<std::uint8_t>(value);
-                    x += found;
-                    y += 2;
-                    word |= 1;
-                    continue;
-                }
-            }
+        std::size_t source = 0;
+        std::size_t found = 0;
+        if (x + 2 < length && FindMatch(input, x, length, source, found)) {
+            const unsigned value = static_cast<unsigned>((x - source) * 16 + (found - kMinMatch));
+            output[y] = static_cast<std::uint8_t>(value >> 8);
+            output[y + 1] = static_cast<std::uint8_t>(value);
+            x += found;
+            y += 2;
+            word |= 1;
+            continue;
         }
 
         output[y++] = v;

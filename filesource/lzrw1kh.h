@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/exception.h"
 
@@ -28,6 +29,20 @@ namespace brikx {
 class ELzrw1KHCompressor : public Exception {
 public:
     using Exception::Exception;
+
+    // A block that cannot expand: "Damaged compressed block: " and the fault. The fault is also
+    // kept alone, for a reader of many blocks that names the block its own way.
+    static ELzrw1KHCompressor damagedBlock(const std::string& fault)
+    {
+        ELzrw1KHCompressor error("Damaged compressed block: " + fault);
+        error.m_fault = fault;
+        return error;
+    }
+    // The fault of a damaged block; empty for every other error.
+    const std::string& fault() const noexcept { return m_fault; }
+
+private:
+    std::string m_fault;
 };
 
 namespace lzrw1kh {

@@ -1,12 +1,6 @@
 #include "filesource/stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -69,7 +63,7 @@ void MemoryStream::write(const void* buffer, std::size_t count)
 void MemoryStream::seek(std::int64_t offset)
 {
     if (offset < 0)
-        throw EWriteError("Cannot seek before the start of a stream");
+        throw EWriteError("Cannot seek before the start of a stream", 0);
     m_position = static_cast<std::size_t>(offset);
 }
 
@@ -84,13 +78,13 @@ std::size_t ViewStream::read(void* buffer, std::size_t count)
 
 void ViewStream::write(const void*, std::size_t)
 {
-    throw EWriteError("Cannot write to read-only data");
+    throw EWriteError("Cannot write to read-only data", 0);
 }
 
 void ViewStream::seek(std::int64_t offset)
 {
     if (offset < 0)
-        throw EWriteError("Cannot seek before the start of a stream");
+        throw EWriteError("Cannot seek before the start of a stream", 0);
     m_position = static_cast<std::size_t>(offset);
 }
 
@@ -104,142 +98,96 @@ std::size_t LimitedStream::read(void* buffer, std::size_t count)
 
 void LimitedStream::write(const void*, std::size_t)
 {
-    throw EWriteError("Cannot write to a stream being read");
+    throw EWriteError("Cannot write to a stream being read", 0);
 }
 
 void LimitedStream::seek(std::int64_t)
 {
-    throw EWriteError("Cannot seek in a stream being read");
+    throw EWriteError("Cannot seek in a stream being read", 0);
 }
 
 namespace {
 
-std::string reason(int error)
+// Runs a file operation and gives its failure the stream's error type, the file's name and
+// the classic text: "<verb> "<name>": <text>".
+template <typename Error, typename Operation>
+auto asStreamError(const char* verb, const std::string& name, Operation operation)
 {
-    return std::strerror(error);
+    try {
+        return operation();
+    } catch (const EInOutError& e) {
+        throw Error(std::string(verb) + " \"" + name + "\": " + e.message(), e.errorCode());
+    }
+}
+
+File openHost(const std::filesystem::path& path, FileStream::Mode mode)
+{
+    try {
+        if (mode == FileStream::Mode::Read)
+            return File::openHostRead(path);
+        if (mode == FileStream::Mode::Create)
+            return File::createHost(path);
+        return File::createHostNew(path);
+    } catch (const EInOutError& e) {
+        const std::string message = std::string(mode == FileStream::Mode::Read ? "Cannot open file" : "Cannot create file") +
+                                    " \"" + path.string() + "\": " + e.message();
+        if (mode == FileStream::Mode::CreateExclusive && e.errorCode() == ioerr::kAlreadyExists)
+            throw EFileExists(message, e.errorCode());
+        throw EFOpenError(message, e.errorCode());
+    }
 }
 
 }  // namespace
 
-FileStream::FileStream(const std::filesystem::path& path, Mode mode) : m_name(path.string())
-{
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case Mode::Read:
-        flags |= O_RDONLY;
-        break;
-    case Mode::Create:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-    case Mode::CreateExclusive:
-        flags |= O_WRONLY | O_CREAT | O_EXCL;
-        break;
-    }
-    do
-        m_fd = ::open(path.c_str(), flags, 0666);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
-        const int error = errno;
-        if (mode == Mode::Read)
-            throw EFOpenError("Cannot open file \"" + m_name + "\": " + reason(error));
-        if (mode == Mode::CreateExclusive && error == EEXIST)
-            throw EFileExists("Cannot create file \"" + m_name + "\": " + reason(error));
-        throw EFOpenError("Cannot create file \"" + m_name + "\": " + reason(error));
-    }
-    if (mode == Mode::Read) {
-        // A folder opens for reading but reads fail later with a less helpful error.
-        struct stat st {};
-        if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            throw EFOpenError("Cannot open file \"" + m_name + "\": " + reason(EISDIR));
-        }
-    }
-}
-
-FileStream FileStream::adopt(int fd, std::string name)
-{
-    return FileStream(fd, std::move(name), false);
-}
-
-FileStream::FileStream(FileStream&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_name(std::move(other.m_name)), m_owned(other.m_owned)
+FileStream::FileStream(const std::filesystem::path& path, Mode mode) : m_file(openHost(path, mode)), m_name(path.string())
 {
 }
 
-FileStream::~FileStream()
+FileStream FileStream::standardInput()
 {
-    if (m_owned && m_fd >= 0)
-        ::close(m_fd);
+    return FileStream(File::standardInput(), "standard input");
+}
+
+FileStream FileStream::standardOutput()
+{
+    return FileStream(File::standardOutput(), "standard output");
 }
 
 void FileStream::close()
 {
-    if (m_fd < 0)
+    if (!m_file.isOpen())
         return;
-    const int fd = std::exchange(m_fd, -1);
-    if (m_owned && ::close(fd) != 0 && errno != EINTR)
-        throw EWriteError("Cannot write \"" + m_name + "\": " + reason(errno));
+    asStreamError<EWriteError>("Cannot write", m_name, [&] { m_file.close(); });
 }
 
 std::size_t FileStream::read(void* buffer, std::size_t count)
 {
-    auto* p = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(m_fd, p + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EReadError("Cannot read \"" + m_name + "\": " + reason(errno));
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return asStreamError<EReadError>("Cannot read", m_name, [&] { return m_file.read(buffer, count); });
 }
 
 void FileStream::write(const void* buffer, std::size_t count)
 {
-    const auto* p = static_cast<const std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, p + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EWriteError("Cannot write \"" + m_name + "\": " + reason(errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    asStreamError<EWriteError>("Cannot write", m_name, [&] { m_file.writeExact(buffer, count); });
 }
 
 std::int64_t FileStream::position() const
 {
-    const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
-    if (at < 0)
-        throw EWriteError("Cannot seek in \"" + m_name + "\": " + reason(errno));
-    return at;
+    return asStreamError<EWriteError>("Cannot seek in", m_name, [&] { return m_file.position(); });
 }
 
 void FileStream::seek(std::int64_t offset)
 {
-    if (::lseek(m_fd, offset, SEEK_SET) < 0)
-        throw EWriteError("Cannot seek in \"" + m_name + "\": " + reason(errno));
+    asStreamError<EWriteError>("Cannot seek in", m_name, [&] { m_file.seek(offset); });
 }
 
 std::int64_t FileStream::size() const
 {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        throw EReadError("Cannot read \"" + m_name + "\": " + reason(errno));
-    return st.st_size;
+    return asStreamError<EReadError>("Cannot read", m_name, [&] { return m_file.size(); });
 }
 
 bool FileStream::seekable() const
 {
-    return ::lseek(m_fd, 0, SEEK_CUR) >= 0;
+    return m_file.seekable();
 }
 
 }  // namespace brikx::io

@@ -12,26 +12,41 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/files.h"
 
 namespace brikx::io {
 
-// The data ends before an exact read is done, or a device fails to read.
-class EReadError : public Exception {
+// A stream that failed. The message says what failed and where; errorCode() is the classic
+// I/O code behind it (the host's failure for a file, 100 for data that ends early), or 0 for
+// a refusal that no file operation caused, such as writing to read-only data.
+class EStreamError : public Exception {
 public:
-    EReadError() : Exception("Read beyond end of file") {}
-    explicit EReadError(std::string message) : Exception(std::move(message)) {}
+    EStreamError(std::string message, int code) : Exception(std::move(message)), m_code(code) {}
+    int errorCode() const noexcept { return m_code; }
+
+private:
+    int m_code;
 };
 
-// A write the destination refused; the message says why.
-class EWriteError : public Exception {
+// The data ends before an exact read is done ("Read beyond end of file", code 100), or a
+// device fails to read (the device's code).
+class EReadError : public EStreamError {
 public:
-    using Exception::Exception;
+    EReadError() : EStreamError(EInOutError::textFor(ioerr::kReadBeyondEnd), ioerr::kReadBeyondEnd) {}
+    EReadError(std::string message, int code) : EStreamError(std::move(message), code) {}
+    bool endOfData() const noexcept { return errorCode() == ioerr::kReadBeyondEnd; }
+};
+
+// A write or a move the destination refused; the message says why.
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
 };
 
 // A file that cannot be opened or created; the message names it and says why.
-class EFOpenError : public Exception {
+class EFOpenError : public EStreamError {
 public:
-    using Exception::Exception;
+    using EStreamError::EStreamError;
 };
 
 class Stream {
@@ -116,7 +131,8 @@ private:
     std::int64_t m_left;
 };
 
-// A host file, or a descriptor such as standard input that the stream does not own.
+// A host file, or standard input or output, which the stream does not own. Failures carry the
+// classic codes and texts of the file layer, behind the stream's own error types.
 class FileStream : public Stream {
 public:
     enum class Mode {
@@ -128,11 +144,8 @@ public:
     // Throws EFOpenError naming the path and the reason. For CreateExclusive the error is
     // EFileExists when the name is already taken.
     FileStream(const std::filesystem::path& path, Mode mode);
-    static FileStream adopt(int fd, std::string name);  // not closed by the stream
-    FileStream(FileStream&& other) noexcept;
-    FileStream& operator=(FileStream&&) = delete;
-    FileStream(const FileStream&) = delete;
-    ~FileStream() override;
+    static FileStream standardInput();
+    static FileStream standardOutput();
 
     std::size_t read(void* buffer, std::size_t count) override;
     void write(const void* buffer, std::size_t count) override;
@@ -145,11 +158,10 @@ public:
     void close();
 
 private:
-    FileStream(int fd, std::string name, bool owned) : m_fd(fd), m_name(std::move(name)), m_owned(owned) {}
+    FileStream(File file, std::string name) : m_file(std::move(file)), m_name(std::move(name)) {}
 
-    int m_fd = -1;
+    File m_file;
     std::string m_name;
-    bool m_owned = true;
 };
 
 // CreateExclusive met a name that exists.

@@ -13,16 +13,6 @@ namespace fs = std::filesystem;
 
 namespace brikx::dirlist {
 
-namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-}  // namespace
-
 std::vector<char> drives()
 {
     prefix::ensure();
@@ -58,7 +48,7 @@ std::vector<std::string> subfolders(const std::string& path)
             names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = lower(a), lb = lower(b);
+        const std::string la = winpath::lowerCase(a), lb = winpath::lowerCase(b);
         return la != lb ? la < lb : a < b;
     });
     return names;

@@ -30,7 +30,7 @@ fs::path hostOrEmpty(const std::string& path)
 
 File::~File()
 {
-    if (m_fd >= 0) {
+    if (m_fd >= 0 && m_owned) {
         try {
             host::closeFile(m_fd);
         } catch (const EInOutError&) {
@@ -40,7 +40,7 @@ File::~File()
 }
 
 File::File(File&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_name(std::move(other.m_name))
+    : m_fd(std::exchange(other.m_fd, -1)), m_name(std::move(other.m_name)), m_owned(other.m_owned)
 {
 }
 
@@ -50,6 +50,7 @@ File& File::operator=(File&& other) noexcept
         File old(std::move(*this));
         m_fd = std::exchange(other.m_fd, -1);
         m_name = std::move(other.m_name);
+        m_owned = other.m_owned;
     }
     return *this;
 }
@@ -67,6 +68,31 @@ File File::create(const std::string& path)
 File File::createNew(const std::string& path)
 {
     return File(host::openFile(winpath::toHost(path), host::OpenMode::CreateNew, host::isProgramName(path)), path);
+}
+
+File File::openHostRead(const fs::path& path)
+{
+    return File(host::openFile(path, host::OpenMode::Read, false), path.string());
+}
+
+File File::createHost(const fs::path& path)
+{
+    return File(host::openFile(path, host::OpenMode::CreateTruncate, false), path.string());
+}
+
+File File::createHostNew(const fs::path& path)
+{
+    return File(host::openFile(path, host::OpenMode::CreateNew, false), path.string());
+}
+
+File File::standardInput()
+{
+    return File(host::kStandardInput, "standard input", false);
+}
+
+File File::standardOutput()
+{
+    return File(host::kStandardOutput, "standard output", false);
 }
 
 std::size_t File::read(void* buffer, std::size_t size)
@@ -103,11 +129,25 @@ std::int64_t File::position() const
     return host::filePosition(m_fd);
 }
 
+void File::seek(std::int64_t offset)
+{
+    if (m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    host::seekFile(m_fd, offset);
+}
+
+bool File::seekable() const
+{
+    return m_fd >= 0 && host::isSeekable(m_fd);
+}
+
 void File::close()
 {
     if (m_fd < 0)
         throw EInOutError(ioerr::kFileNotOpen);
-    host::closeFile(std::exchange(m_fd, -1));
+    const int fd = std::exchange(m_fd, -1);
+    if (m_owned)
+        host::closeFile(fd);
 }
 
 bool fileExists(const std::string& path)
@@ -122,6 +162,17 @@ bool directoryExists(const std::string& path)
     fs::path host = hostOrEmpty(path);
     std::error_code ec;
     return !host.empty() && fs::is_directory(host, ec);
+}
+
+bool hostFileExists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool tryDeleteHostFile(const fs::path& path)
+{
+    return host::removeFile(path) == 0;
 }
 
 bool tryCreateDir(const std::string& path)

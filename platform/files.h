@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace brikx {
@@ -28,6 +29,17 @@ public:
     // Fails with the "already exists" code (183) when the name is taken.
     static File createNew(const std::string& path);
 
+    // The same three for a host path, taken as it stands: no drive mapping and no run bit.
+    // For the files that never go by a Windows name: the embedded file source's temporary
+    // files (handed to the media layer as host paths) and a tool's command line.
+    static File openHostRead(const std::filesystem::path& path);
+    static File createHost(const std::filesystem::path& path);
+    static File createHostNew(const std::filesystem::path& path);
+
+    // The process's standard input and output. Closing them only lets go of them.
+    static File standardInput();
+    static File standardOutput();
+
     bool isOpen() const { return m_fd >= 0; }
     // Up to SIZE bytes; fewer only at the end of the file.
     std::size_t read(void* buffer, std::size_t size);
@@ -37,19 +49,27 @@ public:
     void writeExact(const void* buffer, std::size_t size);
     std::int64_t size() const;
     std::int64_t position() const;
+    // Moves to an absolute offset. A pipe or terminal cannot move: seekable() is false and
+    // seek fails with the host's code.
+    void seek(std::int64_t offset);
+    bool seekable() const;
     void close();
 
 private:
     friend class FolderHandle;
-    File(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    File(int fd, std::string name, bool owned = true) : m_fd(fd), m_name(std::move(name)), m_owned(owned) {}
     int m_fd = -1;
     std::string m_name;
+    bool m_owned = true;
 };
 
 // True when PATH names an existing file (not a folder). Never throws.
 bool fileExists(const std::string& path);
 // True when PATH names an existing folder. Never throws.
 bool directoryExists(const std::string& path);
+// fileExists and tryDeleteFile for a host path (see File::openHostRead).
+bool hostFileExists(const std::filesystem::path& path);
+bool tryDeleteHostFile(const std::filesystem::path& path);
 
 // Each operation comes twice: the plain name raises EInOutError on failure, the try- name
 // returns false instead and never throws.

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -109,6 +110,53 @@ TEST_F(FilesTest, FailuresCarryTheirCodes)
     };
     for (const auto& tc : cases)
         EXPECT_EQ(codeOf(tc.operation), tc.code) << tc.what;
+}
+
+// Host paths skip the drive mapping and the run bit, and keep the same codes.
+TEST_F(FilesTest, HostPathsAreTakenAsTheyStand)
+{
+    const fs::path program = m_prefix.hostC("Tool.exe");
+    fs::create_directories(program.parent_path());
+    File out = File::createHost(program);
+    out.writeExact("abcd", 4);
+    out.seek(1);
+    out.writeExact("X", 1);
+    EXPECT_EQ(out.position(), 2);
+    out.close();
+    EXPECT_EQ(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_TRUE(hostFileExists(program));
+    EXPECT_FALSE(hostFileExists(program.parent_path()));
+    EXPECT_EQ(slurp(program), "aXcd");
+    EXPECT_EQ(codeOf([&] { File::createHostNew(program); }), 183);
+    EXPECT_EQ(codeOf([] { File::openHostRead("no-such-file-here"); }), 2) << "a bare name is in the current folder";
+    EXPECT_FALSE(tryDeleteHostFile(program.parent_path())) << "folders are not files";
+    EXPECT_TRUE(tryDeleteHostFile(program));
+    EXPECT_FALSE(tryDeleteHostFile(program));
+}
+
+// Standard input and output are let go of, never closed: the process keeps using them.
+TEST_F(FilesTest, StandardHandlesOutliveTheirFiles)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int savedInput = dup(0);
+    ASSERT_EQ(dup2(fds[0], 0), 0);
+    ASSERT_EQ(write(fds[1], "hi", 2), 2);
+    {
+        File in = File::standardInput();
+        EXPECT_FALSE(in.seekable());
+        EXPECT_NE(codeOf([&] { in.seek(0); }), 0);
+        char buffer[2];
+        EXPECT_EQ(in.read(buffer, 1), 1u);
+        in.close();
+    }
+    char rest;
+    EXPECT_EQ(read(0, &rest, 1), 1) << "standard input still open";
+    EXPECT_EQ(rest, 'i');
+    dup2(savedInput, 0);
+    close(savedInput);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST_F(FilesTest, FolderAndFileQueriesNeverThrow)

@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/ioerror.h"
+#include "platform/winpath.h"
 
 #include <cctype>
 #include <cerrno>
@@ -23,7 +24,8 @@ int codeFor(int err, const fs::path& path)
 {
     if (err == ENOENT) {
         std::error_code ec;
-        if (!fs::is_directory(path.parent_path(), ec))
+        const fs::path parent = path.parent_path();
+        if (!fs::is_directory(parent.empty() ? fs::path(".") : parent, ec))
             return ioerr::kInvalidFilename;
     }
     return ioErrorFromErrno(err);
@@ -42,12 +44,7 @@ struct Fd {
 
 bool isProgramName(const std::string& name)
 {
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& ch : tail)
-        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
-    return tail == ".exe";
+    return name.size() >= 4 && winpath::equalsNoCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
 int openFile(const fs::path& path, OpenMode mode, bool executable)
@@ -128,6 +125,17 @@ std::int64_t filePosition(int fd)
     if (pos < 0)
         throw EInOutError(ioErrorFromErrno(errno));
     return pos;
+}
+
+void seekFile(int fd, std::int64_t offset)
+{
+    if (::lseek(fd, offset, SEEK_SET) < 0)
+        throw EInOutError(ioErrorFromErrno(errno));
+}
+
+bool isSeekable(int fd)
+{
+    return ::lseek(fd, 0, SEEK_CUR) >= 0;
 }
 
 int makeDirectory(const fs::path& path)

@@ -10,6 +10,9 @@ namespace brikx::host {
 
 enum class OpenMode { Read, CreateTruncate, CreateNew };
 
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+
 // A file descriptor, or throws EInOutError.
 int openFile(const std::filesystem::path& path, OpenMode mode, bool executable);
 void closeFile(int fd);
@@ -17,6 +20,8 @@ std::size_t readSome(int fd, void* buffer, std::size_t size);
 void writeAll(int fd, const void* buffer, std::size_t size);
 std::int64_t fileSize(int fd);
 std::int64_t filePosition(int fd);
+void seekFile(int fd, std::int64_t offset);
+bool isSeekable(int fd);
 
 // Whether NAME ends in ".exe" in any letter case: such files are made runnable, since Windows
 // runs programs by their extension.

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -172,11 +173,6 @@ std::optional<std::pair<std::int64_t, std::string>> findChild(sqlite3* db, std::
     return std::make_pair(s.integer(0), s.text(1));
 }
 
-std::string joinPath(const std::string& base, const std::string& name)
-{
-    return base.empty() ? name : base + "\\" + name;
-}
-
 // Why SQLite refused a write, for the tools' messages.
 std::string refusalOf(const SqlError& e)
 {
@@ -216,6 +212,23 @@ struct Registry::Impl {
     std::string refusal;
     std::optional<RegValue> read(const std::string& name);
     void write(const std::string& name, const RegValue& value);
+
+    // Runs WRITE, which returns its result. A refused write gives nothing and keeps the reason
+    // in `refusal`; a damaged hive throws, since readers would meet it too.
+    template <typename Write>
+    std::optional<std::invoke_result_t<Write>> refusable(Write write)
+    {
+        try {
+            return write();
+        } catch (const WriteRefused& e) {
+            refusal = e.reason;
+        } catch (const SqlError& e) {
+            if (e.damaged())
+                throw hiveError(hiveFile(), e);
+            refusal = refusalOf(e);
+        }
+        return std::nullopt;
+    }
 };
 
 Hive* Registry::Impl::hive(bool forWrite)
@@ -346,7 +359,7 @@ std::optional<Registry::Impl::Found> Registry::Impl::lookup(std::int64_t start, 
             auto child = findChild(h->db, found.id, part);
             if (!child)
                 return std::nullopt;
-            found = {child->first, joinPath(found.path, child->second)};
+            found = {child->first, joinKeyPath(found.path, child->second)};
         }
     } catch (const SqlError& e) {
         throw hiveError(h->file, e);
@@ -359,30 +372,22 @@ std::optional<Registry::Impl::Found> Registry::Impl::create(const std::string& k
     refusal = keyNameProblem(key);
     if (!refusal.empty())
         return std::nullopt;
-    try {
+    return refusable([&] {
         Hive* h = hive(true);
         Transaction t(h->db);
         Found found{kRootId, std::string()};
         for (const std::string& part : splitKey(key)) {
             if (auto child = findChild(h->db, found.id, part)) {
-                found = {child->first, joinPath(found.path, child->second)};
+                found = {child->first, joinKeyPath(found.path, child->second)};
                 continue;
             }
             Statement s(h->db, "INSERT INTO keys(parent, name) VALUES(?, ?)");
             s.bind(1, found.id).bind(2, part).step();
-            found = {sqlite3_last_insert_rowid(h->db), joinPath(found.path, part)};
+            found = {sqlite3_last_insert_rowid(h->db), joinKeyPath(found.path, part)};
         }
         t.commit();
         return found;
-    } catch (const WriteRefused& e) {
-        refusal = e.reason;
-        return std::nullopt;
-    } catch (const SqlError& e) {
-        if (e.damaged())
-            throw hiveError(hiveFile(), e);
-        refusal = refusalOf(e);
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<RegValue> Registry::Impl::read(const std::string& name)
@@ -409,7 +414,7 @@ void Registry::Impl::write(const std::string& name, const RegValue& value)
     refusal = !open ? "no key is open" : !known ? "the data does not fit its type" : "";
     if (!refusal.empty())
         throw failedToSet(name);
-    try {
+    const bool written = refusable([&] {
         Hive* h = hive(true);
         Transaction t(h->db);
         // Another program may have deleted the key since it was opened.
@@ -425,15 +430,10 @@ void Registry::Impl::write(const std::string& name, const RegValue& value)
                     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
         s.bind(1, keyId).bind(2, stored).bind(3, std::int64_t(value.type)).bind(4, value.data).step();
         t.commit();
-    } catch (const WriteRefused& e) {
-        refusal = e.reason;
+        return true;
+    }).has_value();
+    if (!written)
         throw failedToSet(name);
-    } catch (const SqlError& e) {
-        if (e.damaged())
-            throw hiveError(hiveFile(), e);
-        refusal = refusalOf(e);
-        throw failedToSet(name);
-    }
 }
 
 Registry::Registry() : d(std::make_unique<Impl>()) {}
@@ -555,20 +555,12 @@ bool Registry::deleteValue(const std::string& name)
     // Looking first keeps a missing hive from being made just to delete nothing.
     if (!d->read(name))
         return false;
-    try {
-        Hive* h = d->hive(true);
-        Statement s(h->db, "DELETE FROM vals WHERE key = ? AND brikx_fold(name) = ?");
-        s.bind(1, d->keyId).bind(2, unicodecase::fold(name)).step();
-        return sqlite3_changes(h->db) > 0;
-    } catch (const WriteRefused& e) {
-        d->refusal = e.reason;
-        return false;
-    } catch (const SqlError& e) {
-        if (e.damaged())
-            throw hiveError(d->hiveFile(), e);
-        d->refusal = refusalOf(e);
-        return false;
-    }
+    return d->refusable([&] {
+               Hive* h = d->hive(true);
+               Statement s(h->db, "DELETE FROM vals WHERE key = ? AND brikx_fold(name) = ?");
+               s.bind(1, d->keyId).bind(2, unicodecase::fold(name)).step();
+               return sqlite3_changes(h->db) > 0;
+           }).value_or(false);
 }
 
 bool Registry::keyExists(const std::string& key)
@@ -583,7 +575,7 @@ bool Registry::deleteKey(const std::string& key)
     // Neither the root nor the open key itself can be deleted through an empty path.
     if (splitKey(key).empty() || !d->lookup(start, d->path, key))
         return false;
-    try {
+    return d->refusable([&] {
         Hive* h = d->hive(true);
         Transaction t(h->db);
         // Look again under the write lock: another program may have deleted it meanwhile.
@@ -604,15 +596,7 @@ bool Registry::deleteKey(const std::string& key)
         keys.bind(1, id).step();
         t.commit();
         return true;
-    } catch (const WriteRefused& e) {
-        d->refusal = e.reason;
-        return false;
-    } catch (const SqlError& e) {
-        if (e.damaged())
-            throw hiveError(d->hiveFile(), e);
-        d->refusal = refusalOf(e);
-        return false;
-    }
+    }).value_or(false);
 }
 
 namespace {
@@ -657,7 +641,7 @@ bool Registry::walkTree(const std::string& key, const std::function<void(const R
             visit(contents);
             Statement children(h->db, "SELECT id, name FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE DESC, name DESC");
             for (children.bind(1, id); children.step();)
-                pending.emplace_back(children.integer(0), joinPath(contents.path, children.text(1)));
+                pending.emplace_back(children.integer(0), joinKeyPath(contents.path, children.text(1)));
         }
         exec(h->db, "COMMIT");
     } catch (const SqlError& e) {
@@ -684,6 +668,11 @@ std::vector<std::string> Registry::keyNames()
     if (!h || !h->hasSchema)
         return {};
     return names(h, "SELECT name FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE, name", d->keyId);
+}
+
+std::string joinKeyPath(const std::string& base, const std::string& name)
+{
+    return base.empty() ? name : base + "\\" + name;
 }
 
 }  // namespace brikx

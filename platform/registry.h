@@ -108,4 +108,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The path of the key NAME below the key at BASE, "BASE\NAME"; NAME alone below the root
+// (BASE empty).
+std::string joinKeyPath(const std::string& base, const std::string& name);
+
 }  // namespace brikx

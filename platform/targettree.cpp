@@ -1,28 +1,15 @@
 #include "platform/targettree.h"
 
 #include "platform/exception.h"
+#include "platform/winpath.h"
 
-#include <algorithm>
-#include <cctype>
 
 namespace brikx {
-
-namespace {
-
-// Letter case is folded for ASCII only, as winpath folds it.
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
 
 void TargetTree::Listing::add(const std::string& name)
 {
     names.insert(name);
-    auto [it, inserted] = byLowerCase.try_emplace(lowerCase(name), name);
+    auto [it, inserted] = byLowerCase.try_emplace(winpath::lowerCase(name), name);
     if (!inserted && name < it->second)
         it->second = name;
 }
@@ -48,7 +35,7 @@ std::string TargetTree::match(const std::string& key, const FolderHandle& dir, c
     Listing& entry = listing(key, dir);
     if (entry.names.count(name))
         return name;
-    auto it = entry.byLowerCase.find(lowerCase(name));
+    auto it = entry.byLowerCase.find(winpath::lowerCase(name));
     return it == entry.byLowerCase.end() ? name : it->second;
 }
 

@@ -247,30 +247,52 @@ char32_t upper(char32_t c)
     return char32_t(std::int32_t(c) + run->delta);
 }
 
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos)
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length;
+    char32_t c;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - pos < length)
+        return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    pos += length;
+    return c;
+}
+
 std::string fold(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        // Only well-formed sequences of up to three bytes are folded; anything else is kept.
-        std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : 0;
-        char32_t cp = length == 1 ? byte : length == 2 ? byte & 0x1F : byte & 0x0F;
-        if (length == 0 || i + length > utf8.size())
-            length = 0;
-        for (std::size_t k = 1; length && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80)
-                length = 0;
-            else
-                cp = (cp << 6) | (next & 0x3F);
-        }
-        if (length == 0 || (length == 2 && cp < 0x80) || (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)))) {
+        // A malformed byte is kept as it is; characters beyond the plane have no case and
+        // come out as they went in.
+        if (std::optional<char32_t> cp = nextUtf8(utf8, i))
+            appendUtf8(out, upper(*cp));
+        else
             out += utf8[i++];
-            continue;
-        }
-        appendUtf8(out, upper(cp));
-        i += length;
     }
     return out;
 }

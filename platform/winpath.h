@@ -27,6 +27,8 @@ std::string fromHost(const std::filesystem::path& host);
 // Whether two names are the same name to Windows: equal but for the letter case of ASCII
 // letters, the way components are matched.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// TEXT with its ASCII letters in lower case, the folding equalsNoCase uses; other bytes stay.
+std::string lowerCase(std::string_view text);
 
 // Whether NAME could be a file or folder name on Windows (one component, no separators).
 bool isValidName(const std::string& name);

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cctype>
 
 namespace brikx {
 
@@ -39,9 +38,7 @@ std::string lowerExtension(const std::string& fileName)
 {
     const std::string name = winpath::namePart(fileName);
     const std::size_t dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+    return dot == std::string::npos ? std::string() : winpath::lowerCase(std::string_view(name).substr(dot));
 }
 
 std::vector<unsigned char> readWholeFile(const std::string& fileName)
@@ -193,21 +190,30 @@ void MediaPlayer::play()
         haltSound();
         m_remainingFrames = m_lengthFrames;
     }
-    startSound();
-    m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer);
+    resumePlaying();
     m_playPending = true;
     setMode(Mode::Playing);
+}
+
+void MediaPlayer::holdPlaying()
+{
+    m_remainingFrames = m_clock->stop();
+    pauseSound();
+    cutShortPendingPlay();
+}
+
+void MediaPlayer::resumePlaying()
+{
+    startSound();
+    m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer);
 }
 
 void MediaPlayer::stop()
 {
     requireOpen();
     const bool notice = takeNotify();
-    if (m_mode == Mode::Playing) {
-        m_remainingFrames = m_clock->stop();
-        pauseSound();
-        cutShortPendingPlay();
-    }
+    if (m_mode == Mode::Playing)
+        holdPlaying();
     // At the end, the synthesiser may still sound its last notes.
     if (m_remainingFrames == 0)
         haltSound();
@@ -221,13 +227,10 @@ void MediaPlayer::pause()
     requireOpen();
     const bool notice = takeNotify();
     if (m_mode == Mode::Playing) {
-        m_remainingFrames = m_clock->stop();
-        pauseSound();
-        cutShortPendingPlay();
+        holdPlaying();
         setMode(Mode::Paused);
     } else if (m_mode == Mode::Paused) {
-        startSound();
-        m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer);
+        resumePlaying();
         // A resumed sound reports its end only when the resume asked for a notice.
         m_playPending = notice;
         setMode(Mode::Playing);

@@ -100,6 +100,10 @@ private:
     void postNotice(NotifyValue value);
     // A Play that was waiting for its end is cut short by the operation that runs now.
     void cutShortPendingPlay();
+    // Stops the clock and the sound where they are, keeping the place; a Play waiting for its
+    // end is cut short. resumePlaying() sounds on from the place kept.
+    void holdPlaying();
+    void resumePlaying();
     void setMode(Mode mode);
     void startSound();
     void pauseSound();

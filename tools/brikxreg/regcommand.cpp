@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/prefix.h"
+#include "platform/winpath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,13 +29,6 @@ class Failure : public Exception {
 public:
     using Exception::Exception;
 };
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-    return text;
-}
 
 int hexDigit(char c)
 {
@@ -63,11 +57,6 @@ const char* rootName(RootKey root) { return root == RootKey::LocalMachine ? "HKL
 std::string displayName(RootKey root, const std::string& path)
 {
     return path.empty() ? rootName(root) : std::string(rootName(root)) + "\\" + path;
-}
-
-std::string joinPath(const std::string& base, const std::string& name)
-{
-    return base.empty() ? name : base + "\\" + name;
 }
 
 // MESSAGE followed by why the registry refused the write, when it says.
@@ -156,7 +145,7 @@ void query(const std::vector<std::string>& args, std::ostream& out)
         out << "    " << (name.empty() ? "(Default)" : name) << "    " << typeName(value.type) << "    " << data << '\n';
     }
     for (const std::string& sub : reg.keyNames())
-        out << '\n' << displayName(key.root, joinPath(path, sub)) << '\n';
+        out << '\n' << displayName(key.root, joinKeyPath(path, sub)) << '\n';
 }
 
 void set(std::vector<std::string> args)
@@ -166,10 +155,10 @@ void set(std::vector<std::string> args)
         if (*it == "--type") {
             if (it + 1 == args.end())
                 throw UsageError{"--type needs sz, dword or binary"};
-            type = lower(*(it + 1));
+            type = winpath::lowerCase(*(it + 1));
             it = args.erase(it, it + 2);
         } else if (it->rfind("--type=", 0) == 0) {
-            type = lower(it->substr(7));
+            type = winpath::lowerCase(it->substr(7));
             it = args.erase(it);
         } else {
             ++it;
@@ -319,7 +308,7 @@ void exportKeys(const std::vector<std::string>& args, std::ostream& out)
 std::optional<KeyPath> parseKeyPath(const std::string& text)
 {
     const std::size_t slash = text.find('\\');
-    const std::string root = lower(text.substr(0, slash));
+    const std::string root = winpath::lowerCase(text.substr(0, slash));
     KeyPath key{RootKey::LocalMachine, slash == std::string::npos ? std::string() : text.substr(slash + 1)};
     if (root == "hkcu" || root == "hkey_current_user")
         key.root = RootKey::CurrentUser;
@@ -379,7 +368,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
         if (args.empty())
             throw UsageError{"no command given"};
-        const std::string command = lower(args[0]);
+        const std::string command = winpath::lowerCase(args[0]);
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (command != "query" && command != "set" && command != "delete" && command != "export")
             throw UsageError{"unknown command '" + args[0] + "'"};

@@ -6,9 +6,9 @@
 #include "archive/package.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/winpath.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -24,13 +24,6 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::int64_t kMaxEntrySize = 0x7FFFFFFF;
 
 [[noreturn]] void refuse(const std::string& what) { throw Exception(what); }
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Checks that NAME reaches the user's disk unchanged: the reader accepts it, Windows keeps it
 // as it is, and code page 1252 holds it.
@@ -54,7 +47,7 @@ void collectFolder(const fs::path& dir, const std::string& prefix, std::vector<T
         const std::string leaf = item.path().filename().string();
         const std::string name = prefix + leaf;
         checkName(name);
-        if (auto [it, fresh] = byLowerCase.try_emplace(lowerCase(leaf), leaf); !fresh)
+        if (auto [it, fresh] = byLowerCase.try_emplace(winpath::lowerCase(leaf), leaf); !fresh)
             refuse("'" + prefix + it->second + "' and '" + name + "' are one name on Windows");
         const fs::file_status status = item.symlink_status();
         if (fs::is_directory(status))
@@ -64,7 +57,7 @@ void collectFolder(const fs::path& dir, const std::string& prefix, std::vector<T
         else
             refuse("'" + item.path().string() + "' is neither a file nor a folder");
     }
-    if (prefix.empty() && byLowerCase.count(lowerCase(names::kInstallLog)))
+    if (prefix.empty() && byLowerCase.count(winpath::lowerCase(names::kInstallLog)))
         refuse(std::string("the tree holds a ") + names::kInstallLog + "; the packer writes that one itself");
     if (!prefix.empty() && own.empty())
         refuse("folder '" + prefix.substr(0, prefix.size() - 1)
@@ -181,7 +174,7 @@ void createPackage(const fs::path& archive, const fs::path& dir)
     const std::vector<TreeFile> files = collectTree(tree);
     std::vector<std::string> logged;
     for (const TreeFile& file : files)
-        if (lowerCase(file.name) != lowerCase(names::kHelpIndex))
+        if (winpath::lowerCase(file.name) != winpath::lowerCase(names::kHelpIndex))
             logged.push_back(file.name);
     const std::string log = formatInstallLog(logged);
 

@@ -6,7 +6,6 @@
 // "-" stands for standard input or output. A named OUT appears only when the whole job
 // succeeded, so damaged input never leaves a half-written or clobbered file behind. Damaged
 // input gets a message that says what is wrong and exit code 1; a wrong command line exit code 2.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +33,7 @@ public:
     explicit Output(const std::string& path) : m_path(path)
     {
         if (path == "-") {
-            m_stream.emplace(FileStream::adopt(STDOUT_FILENO, "standard output"));
+            m_stream.emplace(FileStream::standardOutput());
             return;
         }
         const fs::path target(path);
@@ -42,7 +41,7 @@ public:
                               target.filename().string() + ".XXXXXX";
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
-            throw brikx::io::EFOpenError("Cannot create file \"" + path + "\": " + std::strerror(errno));
+            throw Exception("Cannot create file \"" + path + "\": " + std::strerror(errno));
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
@@ -81,12 +80,13 @@ private:
 FileStream openInput(const std::string& path)
 {
     if (path == "-")
-        return FileStream::adopt(STDIN_FILENO, "standard input");
+        return FileStream::standardInput();
     return FileStream(path, FileStream::Mode::Read);
 }
 
 // A stream needs a destination that can seek back to its total: standard output that is a
-// pipe gets the stream through an unnamed temporary file.
+// pipe gets the stream through memory (the compressed bytes only, so at most a little more
+// than the input).
 void compress(FileStream& in, Output& out)
 {
     FileStream& destination = out.stream();
@@ -94,16 +94,9 @@ void compress(FileStream& in, Output& out)
         brikx::TCompressStream().WriteCompressed(in, destination, std::numeric_limits<std::int64_t>::max());
         return;
     }
-    const fs::path folder = fs::temp_directory_path();
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw brikx::io::EFOpenError("Cannot create a temporary file in \"" + folder.string() + "\": " + std::strerror(errno));
-    FileStream spool = FileStream::adopt(fd, "temporary file");
+    brikx::io::MemoryStream spool;
     brikx::TCompressStream().WriteCompressed(in, spool, std::numeric_limits<std::int64_t>::max());
-    const std::int64_t size = spool.position();
-    spool.seek(0);
-    destination.copyFrom(spool, size);
-    ::close(fd);
+    destination.write(spool.data().data(), spool.data().size());
 }
 
 void expand(FileStream& in, Output& out, const std::string& inName)
