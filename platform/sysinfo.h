@@ -20,5 +20,8 @@ double nowDays();
 std::int64_t monotonicMs();
 // Lets the calling thread sleep for MS milliseconds without using the processor.
 void sleepMs(int ms);
+// Makes the calling thread yield the processor to the program's other threads (and other
+// programs) whenever they want it: for work that may take its time in the background.
+void runInBackground();
 
 }  // namespace brikx::sysinfo

@@ -9,6 +9,9 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace brikx::sysinfo {
 
 namespace {
@@ -69,6 +72,13 @@ void sleepMs(int ms)
 {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void runInBackground()
+{
+    // On Linux a nice value belongs to the thread named by its id, not to the process. A
+    // failure leaves the thread as it was, which only costs speed.
+    (void)setpriority(PRIO_PROCESS, id_t(gettid()), 19);
 }
 
 }  // namespace brikx::sysinfo

@@ -1,13 +1,11 @@
 #include "toolkit/audiodevice.h"
 
+#include "toolkit/audiolib.h"
 #include "toolkit/mediaplayer.h"
 #include "toolkit/sequencer.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <mutex>
@@ -91,6 +89,11 @@ bool openMixer()
 
 }  // namespace
 
+void preload()
+{
+    audiolib::preload();
+}
+
 void acquire()
 {
     DeviceState& s = state();
@@ -98,6 +101,8 @@ void acquire()
         ++s.users;
         return;
     }
+    if (!audiolib::available())
+        throw EMCIDeviceError("The sound device cannot be opened: " + audiolib::error());
     // SDL would otherwise take SIGINT and SIGTERM from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!openMixer()) {
@@ -164,6 +169,8 @@ std::uint64_t framesInBytes(std::uint64_t bytes)
 
 const char* driverName()
 {
+    if (state().users == 0)
+        return "";
     const char* name = SDL_GetCurrentAudioDriver();
     return name ? name : "";
 }

@@ -18,6 +18,11 @@ class QObject;
 
 namespace brikx::audio {
 
+// Starts loading the sound libraries on a thread of their own (see audiolib.h) and returns
+// at once. A program that will play sound calls it early, so that neither its first sound
+// nor its joystick waits for them; without it they are loaded when the first player is made.
+void preload();
+
 // Opens the device for one more user. Throws EMCIDeviceError when even the silent driver
 // cannot be opened.
 void acquire();

@@ -1,10 +1,10 @@
 #include "toolkit/joystick.h"
 
+#include "toolkit/audiolib.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <array>
@@ -41,6 +41,8 @@ std::array<Stick, kSticks>& sticks()
 
 bool initJoysticks()
 {
+    if (!audiolib::available())
+        return false;
     // SDL would otherwise take SIGINT and SIGTERM from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)

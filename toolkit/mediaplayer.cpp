@@ -3,13 +3,11 @@
 #include "platform/files.h"
 #include "platform/winpath.h"
 #include "toolkit/audiodevice.h"
+#include "toolkit/audiolib.h"
 #include "toolkit/midifile.h"
 #include "toolkit/sequencer.h"
 
 #include <QCoreApplication>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 
@@ -67,7 +65,12 @@ bool isWave(const std::vector<unsigned char>& bytes)
 
 }  // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {}
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
+{
+    // A player is made with its window, well before it opens a file: the sound libraries
+    // can be loaded meanwhile.
+    audiolib::preload();
+}
 
 MediaPlayer::~MediaPlayer()
 {

@@ -124,6 +124,35 @@ TEST(MidiFileTiming, ReadsEveryShortenedFileWithinItsBytes)
     }
 }
 
+TEST(MidiFileInstruments, ChannelsThatPlayBeforeTheirProgramIsChosen)
+{
+    Track drums;  // channel 10 with running status: its notes need the default kit
+    drums.ev(0, {0x99, 36, 100}).ev(120, {38, 100}).end(0);
+    Track late;  // channel 2 chooses a program only after its first note
+    late.ev(0, {0x91, 60, 100}).ev(10, {0xC1, 40}).end(0);
+    Track silentOn;  // a note-on of velocity 0 is a note-off: no instrument needed yet
+    silentOn.ev(0, {0x92, 60, 0}).ev(10, {0xC2, 5}).ev(0, {0x92, 60, 90}).end(0);
+    const struct {
+        const char* what;
+        Bytes file;
+        unsigned long channels;
+    } cases[] = {
+        {"program first, then the note", smf(480, {Track().ev(0, {0xC0, 24}).ev(0, {0x90, 60, 100}).end(0).bytes}), 0},
+        {"note with no program at all", smf(480, {Track().ev(0, {0x93, 60, 100}).end(0).bytes}), 1u << 3},
+        {"drums by running status", smf(480, {drums.bytes}), 1u << 9},
+        {"program after the first note", smf(480, {late.bytes}), 1u << 1},
+        {"velocity 0 is no note", smf(480, {silentOn.bytes}), 0},
+        {"program in track 1 at the tick of a note in track 2",
+         smf(480, {Track().ev(30, {0xC4, 1}).end(0).bytes, Track().ev(30, {0x94, 60, 100}).end(0).bytes}), 0},
+        {"program in track 2 after a note in track 1",
+         smf(480, {Track().ev(10, {0x95, 60, 100}).end(0).bytes, Track().ev(20, {0xC5, 1}).end(0).bytes}), 1u << 5},
+        {"a note cut off at the end of the file", smf(480, {Track().ev(0, {0x96, 60}).bytes}), 0},
+        {"not a MIDI file", wave(ramp(10)), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(midifile::channelsOnDefaultProgram(c.file).to_ulong(), c.channels) << c.what;
+}
+
 TEST_F(MediaPlayerTest, ReportsClearErrors)
 {
     const std::string tune = put("midi/tune.mid", oneSecondTune());

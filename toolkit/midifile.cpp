@@ -1,6 +1,8 @@
 #include "toolkit/midifile.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -22,14 +24,29 @@ std::uint32_t be32(const unsigned char* p)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-// Reads one track's events; only the ticks and the tempo events matter here.
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+// What a file's tracks say, gathered track by track.
+struct Events {
+    std::map<std::uint64_t, std::uint32_t> tempos;  // by tick
+    std::array<std::uint64_t, 16> firstNote;        // tick of each channel's first note
+    std::array<std::uint64_t, 16> firstProgram;     // tick of each channel's first program change
+
+    Events()
+    {
+        firstNote.fill(kNever);
+        firstProgram.fill(kNever);
+    }
+};
+
+// Reads one track's events; only the ticks, the tempo events, and where notes and program
+// changes begin matter here.
 class TrackReader {
 public:
     explicit TrackReader(std::span<const unsigned char> data) : m_data(data) {}
 
     // Ticks from the track's start to its end-of-track event (or its last complete event).
-    // Tempo events are added to TEMPOS by their tick.
-    std::uint64_t read(std::map<std::uint64_t, std::uint32_t>& tempos)
+    std::uint64_t read(Events& events)
     {
         std::uint64_t tick = 0;
         std::uint64_t lastComplete = 0;
@@ -55,7 +72,7 @@ public:
                     break;
                 if (type == kMetaTempo && length >= 3) {
                     const unsigned char* p = m_data.data() + m_pos;
-                    tempos[tick] = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+                    events.tempos[tick] = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
                 }
                 m_pos += length;
                 running = 0;  // meta events cancel running status
@@ -74,6 +91,12 @@ public:
                 const std::size_t dataBytes = (status & 0xE0) == 0xC0 ? 1 : 2;
                 if (!has(dataBytes))
                     break;
+                const unsigned channel = status & 0x0F;
+                const bool noteOn = (status & 0xF0) == 0x90 && m_data[m_pos + 1] != 0;
+                if (noteOn)
+                    events.firstNote[channel] = std::min(events.firstNote[channel], tick);
+                else if ((status & 0xF0) == 0xC0)
+                    events.firstProgram[channel] = std::min(events.firstProgram[channel], tick);
                 m_pos += dataBytes;
             }
             lastComplete = tick;
@@ -124,19 +147,17 @@ bool hasHeader(std::span<const unsigned char> bytes)
     return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "MThd");
 }
 
-std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes)
+namespace {
+
+// Reads every track of a file with a header: the ticks at which the last one ends, or
+// nothing when the header is missing or short.
+std::optional<std::uint64_t> readTracks(std::span<const unsigned char> bytes, Events& events)
 {
     if (!hasHeader(bytes) || bytes.size() < kChunkHeader + kHeaderData)
         return std::nullopt;
     const std::uint32_t headerLength = be32(bytes.data() + 4);
     if (headerLength < kHeaderData)
         return std::nullopt;
-    const unsigned char* h = bytes.data() + kChunkHeader;
-    const std::uint16_t division = std::uint16_t((h[4] << 8) | h[5]);
-    if (division == 0 || (division & 0x8000 && (division & 0xFF) == 0))
-        return std::nullopt;
-
-    std::map<std::uint64_t, std::uint32_t> tempos;
     std::uint64_t endTick = 0;
     std::size_t pos = std::size_t(std::min<std::uint64_t>(std::uint64_t(kChunkHeader) + headerLength, bytes.size()));
     while (bytes.size() - pos >= kChunkHeader) {
@@ -144,10 +165,26 @@ std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes)
         const std::size_t available = std::min<std::size_t>(length, bytes.size() - pos - kChunkHeader);
         if (std::equal(bytes.begin() + pos, bytes.begin() + pos + 4, "MTrk")) {
             TrackReader track(bytes.subspan(pos + kChunkHeader, available));
-            endTick = std::max(endTick, track.read(tempos));
+            endTick = std::max(endTick, track.read(events));
         }
         pos += kChunkHeader + available;
     }
+    return endTick;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes)
+{
+    Events events;
+    const auto end = readTracks(bytes, events);
+    if (!end)
+        return std::nullopt;
+    const std::uint64_t endTick = *end;
+    const unsigned char* h = bytes.data() + kChunkHeader;
+    const std::uint16_t division = std::uint16_t((h[4] << 8) | h[5]);
+    if (division == 0 || (division & 0x8000 && (division & 0xFF) == 0))
+        return std::nullopt;
 
     if (division & 0x8000) {
         // SMPTE: the high byte is the negated frame rate (-29 means 29.97 frames a second),
@@ -164,7 +201,7 @@ std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes)
     double micros = 0;
     std::uint64_t tick = 0;
     std::uint32_t tempo = kDefaultTempo;
-    for (const auto& [at, value] : tempos) {
+    for (const auto& [at, value] : events.tempos) {
         if (at >= endTick)
             break;
         micros += double(at - tick) * tempo / division;
@@ -173,6 +210,17 @@ std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes)
     }
     micros += double(endTick - tick) * tempo / division;
     return static_cast<std::uint64_t>(micros + 0.5);
+}
+
+std::bitset<16> channelsOnDefaultProgram(std::span<const unsigned char> bytes)
+{
+    Events events;
+    std::bitset<16> channels;
+    if (!readTracks(bytes, events))
+        return channels;
+    for (std::size_t c = 0; c < 16; ++c)
+        channels[c] = events.firstNote[c] != kNever && events.firstNote[c] < events.firstProgram[c];
+    return channels;
 }
 
 }  // namespace brikx::midifile

@@ -3,6 +3,7 @@
 // end-of-track event of its tracks, converted to time through the tempo map.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,5 +20,11 @@ bool hasHeader(std::span<const unsigned char> bytes);
 // a track cut short inside an event ends at the event before. Returns nothing when the
 // header is missing, shorter than 6 bytes, or has a zero division. Never reads outside BYTES.
 std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes);
+
+// The channels (bit N for channel N + 1) that sound a note before the file selects a program
+// on them, over all its tracks by their ticks; a program change at the note's own tick counts
+// as before it. Those play with the default instrument; every other channel chooses its own.
+// Reads what it can of a damaged file, never outside BYTES; nothing without a header.
+std::bitset<16> channelsOnDefaultProgram(std::span<const unsigned char> bytes);
 
 }  // namespace brikx::midifile

@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const unsigned char> bytes(data, size);
-    if (brikx::midifile::hasHeader(bytes))
+    if (brikx::midifile::hasHeader(bytes)) {
         (void)brikx::midifile::endTime(bytes);
+        (void)brikx::midifile::channelsOnDefaultProgram(bytes);
+    }
     return 0;
 }

@@ -1,9 +1,9 @@
 // The MIDI sequencer of the program: one FluidSynth synthesiser rendering into the sound
 // device's music stream, of which the program has one. Its set-up (the General MIDI soundfont)
-// runs on a thread of its own, so no window waits for it, and the soundfont's samples are
-// loaded only for the instruments a track selects, which keeps a 140 MB soundfont to a few
-// megabytes in memory. Until the synthesiser is ready the music stream is silent and a track
-// that was asked to play starts as soon as it is.
+// begins when music is first asked to play and runs on a thread of its own, so no window waits
+// for it, and the soundfont's samples are loaded only for the instruments a track plays, which
+// keeps a 140 MB soundfont to a few megabytes in memory. Until the synthesiser is ready the
+// music stream is silent and a track that was asked to play starts as soon as it is.
 //
 // Everything here is called on the program's thread, between audio::acquire() and release();
 // the rendering runs on the audio thread.
@@ -17,15 +17,16 @@ namespace brikx::sequencer {
 // Starts setting up the synthesiser for FREQUENCY frames a second unless that has begun;
 // returns at once.
 void prepare(int frequency);
-// Waits until a set-up that has begun has ended (tests, benchmarks). True when a
-// synthesiser is ready; false without one (no soundfont) or when none was begun.
+// Waits until the set-up has ended, beginning it if the sequencer is attached (tests,
+// benchmarks). True when a synthesiser is ready; false without one (no soundfont) or when
+// there is nothing to set up for (never attached).
 bool waitUntilReady();
 
 // Whether the synthesiser renders; callable from any thread.
 bool isReady();
 
-// Connects the synthesiser to the open sound device at FREQUENCY frames a second (starting
-// its set-up), and disconnects it (the device is about to close).
+// Connects the synthesiser to the open sound device at FREQUENCY frames a second, and
+// disconnects it (the device is about to close).
 void attach(int frequency);
 void detach();
 

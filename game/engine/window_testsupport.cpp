@@ -100,7 +100,7 @@ bool saveScreenshot(const QImage& image, const std::string& name)
     const char* folder = std::getenv("BRIKX_SCREENSHOTS");
     const std::filesystem::path dir = folder ? folder : ".";
     std::filesystem::create_directories(dir);
-    return image.save(QString::fromStdString((dir / (name + ".png")).string()));
+    return image.save(QString::fromStdString(dir.string()) + '/' + screenshotName(QString::fromStdString(name), image));
 }
 
 QPoint cellPixel(engine::PlayerId p, int x, int y)

@@ -9,10 +9,14 @@
 #include "game/shell/mainmenu.h"
 #include "game/shell/options.h"
 #include "toolkit/application.h"
+#include "toolkit/audiodevice.h"
 
 int main(int argc, char** argv)
 {
     brikx::Application app(argc, argv);
+    // The sound libraries load while the windows are made: the menu's music and the game
+    // window's joystick then find them ready.
+    brikx::audio::preload();
     app.setTitle("BRIKX 1.0");
     app.setHelpFile(brikx::names::kHelpFile);
 
