@@ -15,6 +15,14 @@ function(brikx_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
+# brikx_test_at_scale2(NAME FILTER): runs the tests of the test program NAME that FILTER (a
+# GoogleTest filter) selects once more with Qt's scale factor 2, every window twice as large in
+# device pixels, as on a HiDPI screen. Those tests name their screenshots with "@2x".
+function(brikx_test_at_scale2 name filter)
+  add_test(NAME ${name}.scale2 COMMAND ${name} --gtest_filter=${filter})
+  set_tests_properties(${name}.scale2 PROPERTIES TIMEOUT 300 ENVIRONMENT QT_SCALE_FACTOR=2)
+endfunction()
+
 # brikx_fuzz(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target, built with BRIKX_FUZZ. Its saved
 # inputs live in fuzz/corpus/NAME: seeds/ (valid files our own writers made) and regressions/
 # (every input that once was a finding). The ordinary build links the same target source with

@@ -15,6 +15,7 @@
 #include "toolkit/directorylist.h"
 #include "toolkit/explorerbutton.h"
 #include "toolkit/fonts.h"
+#include "toolkit/image.h"
 #include "toolkit/mediabar.h"
 #include "toolkit/mediaplayer.h"
 #include "toolkit/timer.h"
@@ -131,9 +132,9 @@ TForm1::~TForm1() = default;
 
 void TForm1::createControls()
 {
-    Image1 = new QLabel(this);
+    Image1 = new Image(this);
     Image1->setGeometry(36, 4, 382, 54);
-    Image1->setPixmap(installer::picture("Image1"));
+    Image1->setPicture(installer::picture("Image1"));
 
     CD = textButton(this, "Choose directory", {16, 64, 165, 20});
     VH = textButton(this, "View Brikx Help file", {16, 84, 185, 20});

@@ -24,6 +24,7 @@ namespace brikx {
 class DirectoryList;
 class DriveSelector;
 class ExplorerButton;
+class Image;
 class MediaBar;
 class MediaPlayer;
 class Timer;
@@ -74,7 +75,7 @@ public:
     void Install();
 
     // The controls.
-    QLabel* Image1;
+    Image* Image1;
     ExplorerButton* CD;
     ExplorerButton* VH;
     ExplorerButton* RJ;

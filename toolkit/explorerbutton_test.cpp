@@ -2,6 +2,7 @@
 
 #include "toolkit/colors.h"
 #include "toolkit/fonts.h"
+#include "toolkit/testsupport.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -12,6 +13,7 @@
 #include <set>
 
 using namespace brikx;
+using brikx::test::coloursOf;
 
 namespace {
 
@@ -20,15 +22,6 @@ QPixmap filled(QSize size, const QColor& color)
     QPixmap pixmap(size);
     pixmap.fill(color);
     return pixmap;
-}
-
-std::set<QRgb> coloursOf(const QImage& image)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y) & 0xffffff);
-    return colours;
 }
 
 void hover(QWidget& widget, bool over)

@@ -137,6 +137,8 @@ TEST_F(HighScoresWindowTest, TheNameDialogOffersTheLastNameSelectedAndCleansWhat
             auto* dialog = dynamic_cast<NameDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->Edit1->selectedText(), "Ann");
+            if (!c.typed)
+                brikx::test::saveScreenshot(dialog->grab().toImage(), "name_dialog");
             if (c.typed)
                 dialog->Edit1->setText(QString::fromLatin1(c.typed));
             dialog->OkButton->click();

@@ -11,6 +11,7 @@
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/fonts.h"
+#include "toolkit/image.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
 
@@ -157,10 +158,10 @@ void TForm5::makeMenu()
 void TForm5::makeControls()
 {
     QWidget* area = client();
-    Image1 = new QLabel(area);
+    Image1 = new Image(area);
     Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(artwork::image(artwork::kGameBackground)));
+    Image1->setStretch(true);
+    Image1->setPicture(QPixmap::fromImage(artwork::image(artwork::kGameBackground)));
 
     m_square = artwork::image(artwork::kGameSquare);
     for (int i = 0; i < 2; ++i) {
@@ -169,12 +170,12 @@ void TForm5::makeControls()
         m_wells[i]->setSquare(m_square);
     }
 
-    Image3 = new QLabel(area);
+    Image3 = new Image(area);
     Image3->setGeometry(136, 351, 41, 42);
-    Image3->setAlignment(Qt::AlignCenter);
-    Image5 = new QLabel(area);
+    Image3->setCenter(true);
+    Image5 = new Image(area);
     Image5->setGeometry(466, 351, 41, 42);
-    Image5->setAlignment(Qt::AlignCenter);
+    Image5->setCenter(true);
 
     score1 = counterLabel(area, 228, 110, 45, 11);
     level1 = counterLabel(area, 227, 160, 46, 11);
@@ -575,7 +576,7 @@ void TForm5::showPiecePicture(PlayerId who)
 
 void TForm5::showPreview(PlayerId who)
 {
-    (who == PlayerId::One ? Image3 : Image5)->setPixmap(picture(who, m_game.player(who).piece.nextLetter, 1));
+    (who == PlayerId::One ? Image3 : Image5)->setPicture(picture(who, m_game.player(who).piece.nextLetter, 1));
 }
 
 void TForm5::ClearPlayfield(PlayerId who)

@@ -25,6 +25,7 @@ class QLineEdit;
 class QMenu;
 
 namespace brikx {
+class Image;
 class RotateLabel;
 class Timer;
 }  // namespace brikx
@@ -103,9 +104,9 @@ public:
     QAction* Stop1 = nullptr;
     QAction* exit1 = nullptr;
     QAction* HighScores1 = nullptr;
-    QLabel* Image1 = nullptr;  // background
-    QLabel* Image3 = nullptr;  // player 1's next piece
-    QLabel* Image5 = nullptr;  // player 2's next piece
+    Image* Image1 = nullptr;  // background
+    Image* Image3 = nullptr;  // player 1's next piece
+    Image* Image5 = nullptr;  // player 2's next piece
     QLabel* score1 = nullptr;
     QLabel* level1 = nullptr;
     QLabel* Lines1 = nullptr;

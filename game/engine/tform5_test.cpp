@@ -1,3 +1,4 @@
+#include "assets/artwork.h"
 #include "game/engine/playfieldview.h"
 #include "game/engine/window_testsupport.h"
 #include "toolkit/testsupport.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -554,5 +556,20 @@ TEST_F(GameWindowTest, ScreenshotOfAOnePlayerGame)
     refresh();
     const QImage shot = snapshot(*m_window);
     EXPECT_TRUE(brikx::test::saveScreenshot(shot, "game_window_one_player"));
-    EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 2, 20)), kSquareTopLeft);
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.deviceIndependentSize(), QSizeF(m_window->client()->size()));
+    EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 2, 20) * ratio), kSquareTopLeft);
+
+    // At every scale factor the pictures stay pixel art: the background, the previews, and the
+    // wells, whose only colours are white, the square's and the pieces'.
+    const QStringList blurred = brikx::test::blurredPictures(*m_window);
+    EXPECT_TRUE(blurred.isEmpty()) << blurred.join("; ").toStdString();
+    std::set<QRgb> own = brikx::test::coloursOf(artwork::image(artwork::kGameSquare));
+    own.insert(kWhite.rgb() & 0xffffff);
+    for (char letter = 'a'; letter <= 'g'; ++letter)
+        own.insert(pieceColor(letter).rgb() & 0xffffff);
+    for (PlayerId who : {PlayerId::One, PlayerId::Two}) {
+        const std::set<QRgb> shown = brikx::test::coloursOf(m_window->well(who).grab().toImage());
+        EXPECT_TRUE(std::includes(own.begin(), own.end(), shown.begin(), shown.end())) << "a well blends colours";
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/testprefix.h"
 #include "platform/winpath.h"
 #include "toolkit/fonts.h"
+#include "toolkit/testsupport.h"
 
 #include <QApplication>
 
@@ -115,7 +116,7 @@ bool saveScreenshot(const QImage& image, const std::string& name)
     const char* folder = std::getenv("BRIKX_SCREENSHOTS");
     const std::filesystem::path dir = folder ? folder : ".";
     std::filesystem::create_directories(dir);
-    return image.save(QString::fromStdString((dir / (name + ".png")).string()));
+    return image.save(QString::fromStdString(dir.string()) + '/' + screenshotName(QString::fromStdString(name), image));
 }
 
 QPoint cellPixel(engine::PlayerId p, int x, int y)

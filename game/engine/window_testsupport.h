@@ -94,7 +94,8 @@ void fillRow(engine::Playfield& field, int y, int hole = 0);
 
 // The client area's picture, as a player sees it.
 QImage snapshot(engine::TForm5& window);
-// Saves IMAGE as NAME.png in the screenshot folder under build/ (made on first use).
+// Saves IMAGE as NAME.png in the screenshot folder under build/ (made on first use); NAME@2x.png
+// when IMAGE was grabbed at scale factor 2.
 bool saveScreenshot(const QImage& image, const std::string& name);
 // Player P's cell (x, y) top-left pixel in client coordinates.
 QPoint cellPixel(engine::PlayerId p, int x, int y);

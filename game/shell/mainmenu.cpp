@@ -13,8 +13,8 @@
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/fonts.h"
+#include "toolkit/image.h"
 
-#include <QLabel>
 
 namespace brikx {
 
@@ -40,9 +40,9 @@ TMAIN::TMAIN()
     setPosition(Position::ScreenCenter);
     setColor(colors::kSilver);
 
-    Image1 = new QLabel(this);
+    Image1 = new Image(this);
     Image1->setGeometry(3, 4, 103, 85);
-    Image1->setPixmap(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
+    Image1->setPicture(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
     LabelEffect7 = new EffectLabel("BRIKX   1.0", this);
     LabelEffect7->setFont(fonts::pixelFont("Times New Roman", 27));
     LabelEffect7->setAutoSize(false);

@@ -5,13 +5,12 @@
 
 #include "toolkit/form.h"
 
-class QLabel;
-
 namespace brikx {
 
 class Banner;
 class EffectLabel;
 class GameWindowPort;
+class Image;
 class TForm3;
 class TForm4;
 
@@ -34,7 +33,7 @@ public:
     void LabelEffect5Click();  // Help
     void LabelEffect6Click();  // Quit
 
-    QLabel* Image1;
+    Image* Image1;
     EffectLabel* LabelEffect7;
     Banner* Banner1;
     EffectLabel* LabelEffect1;

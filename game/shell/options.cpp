@@ -9,6 +9,7 @@
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/fonts.h"
+#include "toolkit/image.h"
 #include "toolkit/mediabar.h"
 #include "toolkit/mediaplayer.h"
 #include "toolkit/opendialog.h"
@@ -16,7 +17,6 @@
 #include "toolkit/radiogroup.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace brikx {
@@ -112,12 +112,12 @@ TForm4::TForm4()
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(17, 161, 146, 21);
     LabelEffect5 = titleLabel(this, "Block Set Preview", {220, 112, 142, 27});
-    Image8 = new QLabel(this);
+    Image8 = new Image(this);
     Image8->setGeometry(179, 136, 218, 56);
-    Image8->setScaledContents(true);
-    Image8->setPixmap(QPixmap::fromImage(artwork::image(artwork::kOptionsBackdrop)));
+    Image8->setStretch(true);
+    Image8->setPicture(QPixmap::fromImage(artwork::image(artwork::kOptionsBackdrop)));
     for (int i = 0; i < 7; ++i) {
-        Images[i] = new QLabel(this);
+        Images[i] = new Image(this);
         Images[i]->move(kPreviewLefts[i], kPreviewTop);
         Images[i]->resize(0, 0);
     }
@@ -201,7 +201,7 @@ void TForm4::ShowBlockPreview(const TSettings& settings)
     for (int i = 0; i < 7; ++i) {
         const QPixmap picture =
             loadPicture(blocksets::previewPath(settings.drive, settings.directory, k, blocksets::kLetters[i]));
-        Images[i]->setPixmap(picture);
+        Images[i]->setPicture(picture);
         Images[i]->resize(picture.size());
     }
 }

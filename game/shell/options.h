@@ -12,13 +12,13 @@
 #include <string>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 
 namespace brikx {
 
 class EffectLabel;
 class GameWindowPort;
+class Image;
 class MediaBar;
 class MediaPlayer;
 class OpenDialog;
@@ -76,8 +76,8 @@ public:
     EffectLabel* LabelEffect3;
     QComboBox* ComboBox1;
     EffectLabel* LabelEffect5;
-    QLabel* Image8;
-    std::array<QLabel*, 7> Images;  // Image1 to Image7, pieces a to g
+    Image* Image8;
+    std::array<Image*, 7> Images;  // Image1 to Image7, pieces a to g
     EffectLabel* Button5;
     EffectLabel* Button1;
     MediaPlayer* MediaPlayer2;

@@ -4,10 +4,10 @@
 
 #include "platform/registry.h"
 #include "toolkit/effectlabel.h"
+#include "toolkit/image.h"
 #include "toolkit/radiogroup.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 
 using namespace brikx;
@@ -189,11 +189,11 @@ TEST_F(ShellTest, PickingABlockSetStoresItAndPreviewsIt)
     seedInstallTree(m_prefix);
     Program& p = start();
     p.MAIN->LabelEffect2->clicked();
-    const QImage before = p.Form4->Images[0]->pixmap().toImage();
+    const QImage before = p.Form4->Images[0]->picture().toImage();
     p.Form4->ComboBox1->setCurrentIndex(2);
     p.Form4->ComboBox1->activated(2);
     EXPECT_EQ(value("bloc"), "2") << "stored at once";
-    const QImage after = p.Form4->Images[0]->pixmap().toImage();
+    const QImage after = p.Form4->Images[0]->picture().toImage();
     EXPECT_NE(before.pixel(5, 5), after.pixel(5, 5)) << "set 3's picture";
     EXPECT_EQ(p.Form5->Edit1->text(), "0") << "the game window learns the set at its next show step";
     p.Form4->Button5->clicked();
@@ -206,7 +206,7 @@ TEST_F(ShellTest, PickingABlockSetStoresItAndPreviewsIt)
     p.Form4->ComboBox1->setCurrentIndex(1);
     p.Form4->ComboBox1->activated(1);
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Cannot open file C:\\Brikx\\blocs\\1c1.bmp."}));
-    EXPECT_EQ(p.Form4->Images[1]->pixmap().toImage().pixel(5, 5),
+    EXPECT_EQ(p.Form4->Images[1]->picture().toImage().pixel(5, 5),
               QImage(QString::fromStdString(m_prefix.hostC("Brikx/blocs/1b1.bmp").string())).pixel(5, 5));
-    EXPECT_EQ(p.Form4->Images[3]->pixmap().toImage().pixel(5, 5), after.pixel(5, 5)) << "set 3's d stays";
+    EXPECT_EQ(p.Form4->Images[3]->picture().toImage().pixel(5, 5), after.pixel(5, 5)) << "set 3's d stays";
 }

@@ -1,36 +1,50 @@
 // The three windows of the shell as a player sees them, saved as shell_*.png in the working
-// directory for a person to look at, with the checks a picture allows.
+// directory for a person to look at (shell_*@2x.png when run at scale factor 2), with the checks
+// a picture allows.
 #include "game/shell/shell_testsupport.h"
 
 #include "game/shell/creditstext.h"
 #include "toolkit/banner.h"
 #include "toolkit/effectlabel.h"
+#include "toolkit/image.h"
+#include "toolkit/testsupport.h"
 #include "toolkit/urllabel.h"
 
 #include <QDir>
-#include <QLabel>
 
 using namespace brikx;
 using namespace brikx::test;
 
 namespace {
 
+// The window as shown, saved as NAME.png (NAME@2x.png at scale factor 2), every picture in it
+// crisp at whatever scale the test runs.
 QImage shoot(Form& window, const char* name)
 {
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString path = QDir::current().absoluteFilePath(name);
+    const QString path = QDir::current().absoluteFilePath(screenshotName(name, shot));
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    const QStringList blurred = blurredPictures(window);
+    EXPECT_TRUE(blurred.isEmpty()) << name << ": " << blurred.join("; ").toStdString();
     return shot;
 }
 
-// Whether RECT of IMAGE holds any pixel other than GROUND.
+// Whether RECT (in the window's own pixels, whatever the scale) of IMAGE holds any pixel other
+// than GROUND.
 bool hasInk(const QImage& image, QRect rect, QRgb ground)
 {
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device(rect.topLeft() * ratio, rect.size() * ratio);
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        for (int x = device.left(); x <= device.right(); ++x)
             if (image.pixel(x, y) != ground)
                 return true;
     return false;
+}
+
+QRgb pixelAt(const QImage& image, int x, int y)
+{
+    return image.pixel(QPoint(x, y) * image.devicePixelRatio());
 }
 
 }  // namespace
@@ -70,8 +84,8 @@ TEST_F(ShellTest, ScreenshotsOfMainMenuOptionsAndCredits)
     p.MAIN->Banner1->setClock([] { return std::int64_t(0); });
     const QRgb silver = QColor(192, 192, 192).rgb();
 
-    const QImage menu = shoot(*p.MAIN, "shell_mainmenu.png");
-    EXPECT_EQ(menu.size(), QSize(253, 168));
+    const QImage menu = shoot(*p.MAIN, "shell_mainmenu");
+    EXPECT_EQ(menu.deviceIndependentSize(), QSizeF(253, 168));
     EXPECT_TRUE(hasInk(menu, {3, 4, 103, 85}, silver)) << "logo";
     EXPECT_TRUE(hasInk(menu, {3, 94, 61, 33}, silver)) << "Start";
     EXPECT_TRUE(hasInk(menu, {135, 131, 61, 33}, silver)) << "Quit";
@@ -79,16 +93,16 @@ TEST_F(ShellTest, ScreenshotsOfMainMenuOptionsAndCredits)
     EXPECT_EQ(p.MAIN->LabelEffect3->toolTip(), "Who's done it!");
 
     p.MAIN->LabelEffect2->clicked();
-    const QImage options = shoot(*p.Form4, "shell_options.png");
-    EXPECT_EQ(options.size(), QSize(404, 225));
+    const QImage options = shoot(*p.Form4, "shell_options");
+    EXPECT_EQ(options.deviceIndependentSize(), QSizeF(404, 225));
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(p.Form4->Images[i]->pos().y(), 142) << "piece " << i;
-    EXPECT_NE(options.pixel(188 + 5, 142 + 5), options.pixel(182, 188)) << "piece a on the backdrop";
+    EXPECT_NE(pixelAt(options, 188 + 5, 142 + 5), pixelAt(options, 182, 188)) << "piece a on the backdrop";
     p.Form4->Button1->clicked();
 
     p.MAIN->LabelEffect3->clicked();
-    const QImage credits = shoot(*p.Form3, "shell_credits.png");
-    EXPECT_EQ(credits.size(), QSize(437, 271));
+    const QImage credits = shoot(*p.Form3, "shell_credits");
+    EXPECT_EQ(credits.deviceIndependentSize(), QSizeF(437, 271));
     for (const UrlLabel* link : p.Form3->links) {
         EXPECT_TRUE(link->text().trimmed().isEmpty()) << "a run of blanks over the name";
         EXPECT_EQ(link->toolTip(), link->url());

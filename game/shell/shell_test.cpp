@@ -4,12 +4,12 @@
 #include "platform/winpath.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/helpviewer.h"
+#include "toolkit/image.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/testsupport.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 
 using namespace brikx;
