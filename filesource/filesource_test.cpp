@@ -12,6 +12,7 @@
 
 #include "filesource/compressstream.h"
 #include "filesource/tempfolder.h"
+#include "platform/testprefix.h"
 #include "forms/TestForm.h"
 
 namespace brikx {
@@ -44,15 +45,11 @@ class FileSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "filesource-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_temp = pattern;
         filesource::setTempEnvironment({[this] { return m_temp; }, [this] { return m_seconds; }});
     }
     void TearDown() override
     {
         filesource::setTempEnvironment({});
-        fs::remove_all(m_temp);
     }
 
     Bytes payloadOf(const TFileSource& source)
@@ -62,7 +59,8 @@ protected:
         return out.data();
     }
 
-    fs::path m_temp;
+    test::TempFolder m_folder{"filesource"};
+    const fs::path m_temp = m_folder.path();
     int m_seconds = 12;
 };
 

@@ -1,7 +1,8 @@
 #include "filesource/stream.h"
 
+#include "platform/testprefix.h"
+
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,15 +16,8 @@ namespace fs = std::filesystem;
 
 class FileStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "stream-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path m_dir;
+    test::TempFolder m_folder{"stream"};
+    const fs::path m_dir = m_folder.path();
 };
 
 TEST_F(FileStreamTest, WritesSeeksAndReadsBack)

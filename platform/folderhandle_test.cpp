@@ -1,6 +1,7 @@
 #include "platform/folderhandle.h"
 
 #include "platform/exception.h"
+#include "platform/testprefix.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,12 @@ class FolderHandleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "brikx-folderhandle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         fs::create_directories(inside() / "Midi");
         fs::create_directories(outside() / "sub");
         write(outside() / "victim.txt", "precious");
         write(inside() / "Midi" / "orvel1.mid", "MThd");
         write(inside() / "Brikxgame.exe", "MZ");
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     static void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     fs::path inside() const { return m_root / "inside"; }
@@ -54,7 +51,8 @@ protected:
         return 0;
     }
 
-    fs::path m_root;
+    test::TempFolder m_folder{"brikx-folderhandle"};
+    const fs::path m_root = m_folder.path();
 };
 
 }  // namespace

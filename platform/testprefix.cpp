@@ -6,6 +6,20 @@
 
 namespace brikx::test {
 
+TempFolder::TempFolder(const std::string& name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
 TempPrefix::TempPrefix()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "brikx-test-XXXXXX").string();

@@ -8,6 +8,21 @@
 
 namespace brikx::test {
 
+// A fresh, empty temporary folder whose name begins with NAME, removed with all it holds when
+// the object goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 class TempPrefix {
 public:
     TempPrefix();

@@ -3,11 +3,13 @@
 // from the moment it is made, whether or not its window is visible: where it stands follows
 // from the time it has run, so a window shown again finds it as far on as the time carried
 // it. Only a visible banner ticks and repaints, and a repaint copies two slices of a picture
-// of the lines drawn once.
+// of the lines drawn once. On an X display a step sends those slices straight to the window:
+// a hundred steps a second through the toolkit's own repaint would cost the idle program a
+// few per cent of a processor.
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +24,7 @@ class Banner : public QWidget {
 
 public:
     explicit Banner(QWidget* parent = nullptr);
+    ~Banner() override;
 
     QStringList lines() const { return m_lines; }
     void setLines(const QStringList& lines);
@@ -54,12 +57,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::int64_t steps() const;
     void tick();
     void invalidate();
     void renderRound();
+    bool drawOnScreen(int at);
 
     QStringList m_lines;
     QColor m_textColor{0, 0, 0};
@@ -73,8 +78,15 @@ private:
     std::int64_t m_stepsBefore = 0;  // steps made by earlier runs
     int m_shown = -1;                // the position last painted
     int m_lineHeight = 0;
-    QPixmap m_round;
+    QImage m_round;
     QTimer m_ticker;
+    // The direct path: the window it draws to, its drawing context on the display, and
+    // whether that window's picture of the banner may be stale (it was exposed).
+    QObject* m_watched = nullptr;
+    std::uint32_t m_windowId = 0;
+    std::uint32_t m_context = 0;
+    std::uint8_t m_depth = 0;
+    bool m_directUsable = false;
 };
 
 }  // namespace brikx

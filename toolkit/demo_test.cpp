@@ -63,11 +63,8 @@ QPixmap facePicture(const QColor& color)
 
 EffectLabel* buttonLabel(QWidget* parent, const QString& text, QRect at, const QString& hint)
 {
-    auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 27));
-    label->setAutoSize(false);
-    label->setGeometry(at);
-    label->setToolTip(hint);
+    auto* label = placedLabel(parent, text, at, fonts::pixelFont("Times New Roman", 27), colors::kBlack,
+                              LabelRole::Button, hint);
     QObject::connect(label, &EffectLabel::clicked, [] {});
     return label;
 }

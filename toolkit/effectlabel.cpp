@@ -152,4 +152,19 @@ void EffectLabel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+EffectLabel* placedLabel(QWidget* parent, const QString& text, QRect at, const QFont& font, const QColor& color,
+                         LabelRole role, const QString& hint)
+{
+    auto* label = new EffectLabel(text, parent);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setAutoSize(false);
+    label->setGeometry(at);
+    if (role == LabelRole::Button)
+        label->setCursor(Qt::PointingHandCursor);
+    if (!hint.isEmpty())
+        label->setToolTip(hint);
+    return label;
+}
+
 }  // namespace brikx

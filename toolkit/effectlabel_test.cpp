@@ -168,3 +168,13 @@ TEST(RotateLabel, LeadingBlanksWidenTheLabelAndCaptionIsEmbossed)
     label.setText("");
     EXPECT_EQ(edgesOf(onSilver(label), colors::kSilver.rgb()).top, std::set<QRgb>{});
 }
+
+TEST(RotateLabel, ClicksGoToWhatLiesBeneath)
+{
+    QWidget well;
+    well.resize(100, 100);
+    auto* message = new RotateLabel(&well);
+    message->setText("GAME OVER!");
+    message->move(10, 10);
+    EXPECT_EQ(well.childAt(15, 15), nullptr) << "the well takes a click on the message";
+}

@@ -2,6 +2,8 @@
 // a while or until something has happened. Header only, so the toolkit library never carries it.
 #pragma once
 
+#include "platform/testprefix.h"
+#include "toolkit/fonts.h"
 #include "toolkit/image.h"
 
 #include <QApplication>
@@ -13,8 +15,12 @@
 #include <QWidget>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace brikx::test {
 
@@ -28,6 +34,35 @@ inline void ensureApp()
     if (!QCoreApplication::instance())
         new QApplication(argc, argv);
 }
+
+// The process-wide setting of a test program whose tests show our windows: a prefix of its own,
+// so that no test touches the user's, one QApplication (Qt allows one a process) and the fonts
+// the windows name. Register one with ::testing::AddGlobalTestEnvironment; each test makes its
+// own brikx::Application on top when it needs one.
+class WindowsEnvironment : public ::testing::Environment {
+public:
+    explicit WindowsEnvironment(std::string programName) : m_name(std::move(programName)) {}
+
+    void SetUp() override
+    {
+        m_prefix = std::make_unique<TempPrefix>();
+        m_argv[0] = m_name.data();
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        fonts::install();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_prefix.reset();
+    }
+
+private:
+    std::string m_name;
+    int m_argc = 1;
+    char* m_argv[2] = {nullptr, nullptr};
+    std::unique_ptr<TempPrefix> m_prefix;
+    std::unique_ptr<QApplication> m_app;
+};
 
 // Lets the event loop run for MS milliseconds.
 inline void pumpEvents(int ms)

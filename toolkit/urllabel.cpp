@@ -1,24 +1,16 @@
 #include "toolkit/urllabel.h"
 
 #include <QDesktopServices>
-#include <QEvent>
-#include <QFontMetrics>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QUrl>
 
 namespace brikx {
 
-UrlLabel::UrlLabel(QWidget* parent) : QWidget(parent)
+UrlLabel::UrlLabel(QWidget* parent) : EffectLabel(parent)
 {
+    setEffect(TextEffect::None);
+    setTextColor(QColor(0, 0, 255));
     setCursor(Qt::PointingHandCursor);
-    relayout();
-}
-
-void UrlLabel::setText(const QString& text)
-{
-    m_text = text;
-    relayout();
 }
 
 void UrlLabel::setUrl(const QString& url)
@@ -29,42 +21,13 @@ void UrlLabel::setUrl(const QString& url)
     m_url = url;
 }
 
-void UrlLabel::setTextColor(const QColor& color)
+TextLook UrlLabel::look() const
 {
-    m_color = color;
-    update();
-}
-
-void UrlLabel::setAutoSize(bool autoSize)
-{
-    m_autoSize = autoSize;
-    relayout();
-}
-
-QSize UrlLabel::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
-}
-
-void UrlLabel::relayout()
-{
-    if (m_autoSize)
-        resize(sizeHint());
-    updateGeometry();
-    update();
-}
-
-void UrlLabel::paintEvent(QPaintEvent*)
-{
-    if (m_text.trimmed().isEmpty())
-        return;
-    QPainter painter(this);
-    QFont underlined = font();
-    underlined.setUnderline(true);
-    painter.setFont(underlined);
-    painter.setPen(m_color);
-    painter.drawText(QPoint(0, QFontMetrics(underlined).ascent()), m_text);
+    TextLook look = EffectLabel::look();
+    // A caption of blanks lies over a name that shows through: underlined, its blanks would
+    // draw a line across that name.
+    look.font.setUnderline(!text().trimmed().isEmpty());
+    return look;
 }
 
 void UrlLabel::mousePressEvent(QMouseEvent* event)
@@ -86,13 +49,6 @@ void UrlLabel::mouseReleaseEvent(QMouseEvent* event)
     if (!m_url.isEmpty())
         QDesktopServices::openUrl(QUrl::fromUserInput(m_url));
     emit clicked();
-}
-
-void UrlLabel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange)
-        relayout();
-    QWidget::changeEvent(event);
 }
 
 }  // namespace brikx

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -43,6 +44,13 @@ TEST(UrlLabel, ClickHandsTheAddressToTheDesktopUnderAHandWithTheAddressAsHint)
     EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(link.toolTip(), "https://example.org/~author/");
     EXPECT_GT(link.width(), 0);
+    // Blanks draw nothing, not even an underline across the name beneath.
+    QImage caption(link.size(), QImage::Format_ARGB32);
+    caption.fill(Qt::transparent);
+    link.render(&caption, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage nothing(link.size(), QImage::Format_ARGB32);
+    nothing.fill(Qt::transparent);
+    EXPECT_EQ(caption, nothing);
 
     click(link, QPoint(3, 3));
     QDesktopServices::unsetUrlHandler("https");

@@ -13,15 +13,6 @@ class OnePlayerGame : public ::testing::Test {
 protected:
     Player& p1() { return game.player(PlayerId::One); }
 
-    // Rows 17 to 20 (the last `rows` of them) full but for column 1, and an upright bar in
-    // column 1 that lands on the floor at the next step and fills them.
-    void prepareClear(int rows)
-    {
-        for (int y = 21 - rows; y <= 20; ++y)
-            setRow(p1().playfield, y, ".#########");
-        placePiece(p1(), 'd', 1, 1, 17);
-    }
-
     ScriptedRandom random;
     Game game{random};
 };
@@ -150,7 +141,7 @@ TEST_F(OnePlayerGame, FourRowsScoreFourHundredAndOneAndTheLevelFollowsTheLines)
         SCOPED_TRACE(c.linesBefore);
         game.startOnePlayer();
         p1().lines = c.linesBefore;
-        prepareClear(4);
+        prepareClear(p1(), 4);
         const StepResult result = game.step();
         EXPECT_TRUE(result.players[0].landed);
         EXPECT_EQ(result.players[0].rowsRemoved, 4);
@@ -169,7 +160,7 @@ TEST_F(OnePlayerGame, ScoreIsTwentyFiveTimesTheSquareOfTheRowsPlusOne)
 {
     for (int rows = 1; rows <= 4; ++rows) {
         game.startOnePlayer();
-        prepareClear(rows);
+        prepareClear(p1(), rows);
         game.step();
         EXPECT_EQ(p1().score, 25 * rows * rows + 1) << rows << " rows";
     }
@@ -182,7 +173,7 @@ TEST_F(OnePlayerGame, AtMostOneLevelAStep)
     struct Expect { int lines, level; };
     // 9 -> 13 gains one level only; 17 is still short of 20; 21 gives the next one.
     for (const Expect e : {Expect{13, 2}, Expect{17, 2}, Expect{21, 3}}) {
-        prepareClear(4);
+        prepareClear(p1(), 4);
         const StepResult result = game.step();
         EXPECT_EQ(p1().lines, e.lines);
         EXPECT_EQ(p1().level, e.level);
@@ -196,14 +187,14 @@ TEST_F(OnePlayerGame, LevelFifteenIsTheLastAndKeepsTwentyMilliseconds)
     EXPECT_EQ(game.interval(), 90);
     EXPECT_EQ(p1().level, 14);
     p1().lines = 139;
-    prepareClear(1);
+    prepareClear(p1(), 1);
     StepResult result = game.step();
     EXPECT_TRUE(result.levelGained);
     EXPECT_EQ(p1().level, 15);
     EXPECT_EQ(result.interval, 20);
 
     p1().lines = 1000;
-    prepareClear(2);
+    prepareClear(p1(), 2);
     result = game.step();
     EXPECT_FALSE(result.levelGained);
     EXPECT_EQ(p1().level, 15);
@@ -214,7 +205,7 @@ TEST_F(OnePlayerGame, StopKeepsTheBoardAndAStartBeginsFromZero)
 {
     game.startOnePlayer(Handicap{5, 3});
     p1().lines = 7;
-    prepareClear(3);
+    prepareClear(p1(), 3);
     game.step();
     game.stop();
     EXPECT_FALSE(game.running());

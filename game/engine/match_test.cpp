@@ -11,15 +11,6 @@ protected:
     Player& p1() { return game.player(PlayerId::One); }
     Player& p2() { return game.player(PlayerId::Two); }
 
-    // The last `rows` rows full but for column 1, and an upright bar in column 1 that lands
-    // on the floor at the next step and completes them.
-    static void prepareClear(Player& p, int rows)
-    {
-        for (int y = 21 - rows; y <= 20; ++y)
-            setRow(p.playfield, y, ".#########");
-        placePiece(p, 'd', 1, 1, 17);
-    }
-
     // A piece high up on an empty column, so that it falls at the next step.
     static void keepFalling(Player& p) { placePiece(p, 'c', 1, 8, 2); }
 

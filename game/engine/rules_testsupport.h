@@ -75,4 +75,13 @@ inline void placePiece(Player& p, char letter, int rotation, int x, int y)
     p.piece.SetShape(letter, rotation);
 }
 
+// The last `rows` rows (at most 4) full but for column 1, and an upright bar in column 1 that
+// lands on the floor at the next step and completes them.
+inline void prepareClear(Player& p, int rows)
+{
+    for (int y = 21 - rows; y <= 20; ++y)
+        setRow(p.playfield, y, ".#########");
+    placePiece(p, 'd', 1, 1, 17);
+}
+
 }  // namespace brikx::engine

@@ -14,11 +14,8 @@ namespace {
 
 EffectLabel* steelLabel(QWidget* parent, const char* caption, int left, int top)
 {
-    auto* label = new EffectLabel(QString::fromLatin1(caption), parent);
-    label->setAutoSize(false);
-    label->setGeometry(left, top, 142, 33);
-    label->setFont(fonts::pixelFont("Times New Roman", 19));
-    label->setTextColor(colors::kTeal);
+    auto* label = placedLabel(parent, QString::fromLatin1(caption), {left, top, 142, 33},
+                              fonts::pixelFont("Times New Roman", 19), colors::kTeal);
     label->setHighlightColor(colors::kAqua);
     label->setShadowColor(colors::kNavy);
     return label;

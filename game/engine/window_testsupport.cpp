@@ -3,12 +3,8 @@
 #include "common/names.h"
 #include "game/engine/pieces.h"
 #include "platform/registry.h"
-#include "platform/testprefix.h"
 #include "platform/winpath.h"
-#include "toolkit/fonts.h"
 #include "toolkit/testsupport.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,27 +13,15 @@ namespace brikx::test {
 
 namespace {
 
-class WindowEnvironment : public ::testing::Environment {
+// The block set the windows draw with is written once into the run's prefix.
+class WindowEnvironment : public WindowsEnvironment {
 public:
+    WindowEnvironment() : WindowsEnvironment("window_test") {}
     void SetUp() override
     {
-        m_prefix = std::make_unique<TempPrefix>();
-        static int argc = 1;
-        static char name[] = "window_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-        fonts::install();
+        WindowsEnvironment::SetUp();
         writeBlockSet("0");
     }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_prefix.reset();
-    }
-
-private:
-    std::unique_ptr<TempPrefix> m_prefix;
-    std::unique_ptr<QApplication> m_app;
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowEnvironment);

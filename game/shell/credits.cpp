@@ -19,12 +19,7 @@ constexpr int kNameColumn = 268;
 
 EffectLabel* heading(QWidget* parent, const QString& text, QRect at)
 {
-    auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 21, fonts::Underline));
-    label->setTextColor(colors::kGray);
-    label->setAutoSize(false);
-    label->setGeometry(at);
-    return label;
+    return placedLabel(parent, text, at, fonts::pixelFont("Times New Roman", 21, fonts::Underline), colors::kGray);
 }
 
 }  // namespace

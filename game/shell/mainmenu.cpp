@@ -15,23 +15,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image.h"
 
-
 namespace brikx {
-
-namespace {
-
-EffectLabel* buttonLabel(QWidget* parent, const QString& text, QRect at, const QString& hint)
-{
-    auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 27));
-    label->setAutoSize(false);
-    label->setGeometry(at);
-    label->setToolTip(hint);
-    label->setCursor(Qt::PointingHandCursor);
-    return label;
-}
-
-}  // namespace
 
 TMAIN::TMAIN()
 {
@@ -54,12 +38,16 @@ TMAIN::TMAIN()
     Banner1->setLines(credits::bannerLines());
     Banner1->setGeometry(110, 40, 141, 47);
 
-    LabelEffect1 = buttonLabel(this, "Start", {3, 94, 61, 33}, "Start Game");
-    LabelEffect2 = buttonLabel(this, "Options", {69, 94, 93, 33}, "Set Options");
-    LabelEffect3 = buttonLabel(this, "Credits", {168, 94, 93, 33}, "Who's done it!");
-    LabelEffect5 = buttonLabel(this, "Help", {61, 131, 61, 33}, "Need help?");
+    const auto button = [this](const char* text, QRect at, const char* hint) {
+        return placedLabel(this, text, at, fonts::pixelFont("Times New Roman", 27), colors::kBlack, LabelRole::Button,
+                           hint);
+    };
+    LabelEffect1 = button("Start", {3, 94, 61, 33}, "Start Game");
+    LabelEffect2 = button("Options", {69, 94, 93, 33}, "Set Options");
+    LabelEffect3 = button("Credits", {168, 94, 93, 33}, "Who's done it!");
+    LabelEffect5 = button("Help", {61, 131, 61, 33}, "Need help?");
     LabelEffect5->setCursor(Qt::WhatsThisCursor);
-    LabelEffect6 = buttonLabel(this, "Quit", {135, 131, 61, 33}, "Quit");
+    LabelEffect6 = button("Quit", {135, 131, 61, 33}, "Quit");
 
     connect(LabelEffect1, &EffectLabel::clicked, this, handler(this, &TMAIN::LabelEffect1Click));
     connect(LabelEffect2, &EffectLabel::clicked, this, handler(this, &TMAIN::LabelEffect2Click));

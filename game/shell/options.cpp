@@ -37,27 +37,6 @@ RadioGroup* radioGroup(QWidget* parent, const QString& caption, const QStringLis
     return group;
 }
 
-EffectLabel* titleLabel(QWidget* parent, const QString& text, QRect at)
-{
-    auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 17, fonts::Bold));
-    label->setTextColor(colors::kNavy);
-    label->setAutoSize(false);
-    label->setGeometry(at);
-    return label;
-}
-
-EffectLabel* buttonLabel(QWidget* parent, const QString& text, QRect at)
-{
-    auto* label = new EffectLabel(text, parent);
-    label->setFont(fonts::pixelFont("Times New Roman", 24, fonts::Bold));
-    label->setTextColor(colors::kTeal);
-    label->setAutoSize(false);
-    label->setGeometry(at);
-    label->setCursor(Qt::PointingHandCursor);
-    return label;
-}
-
 QComboBox* hiddenList(QWidget* parent, const QStringList& items, QRect at)
 {
     auto* list = new QComboBox(parent);
@@ -98,7 +77,14 @@ TForm4::TForm4()
 
     RadioGroup1 = radioGroup(this, "Music Menu", {"Music On", "Music Off"}, {6, 7, 113, 97});
     RadioGroup2 = radioGroup(this, "Sounds Menu", {"Sound On", "Sound Off"}, {289, 9, 109, 97});
-    LabelEffect1 = titleLabel(this, "Music Selector", {125, 15, 142, 27});
+    const auto title = [this](const char* text, QRect at) {
+        return placedLabel(this, text, at, fonts::pixelFont("Times New Roman", 17, fonts::Bold), colors::kNavy);
+    };
+    const auto button = [this](const char* text, QRect at) {
+        return placedLabel(this, text, at, fonts::pixelFont("Times New Roman", 24, fonts::Bold), colors::kTeal,
+                           LabelRole::Button);
+    };
+    LabelEffect1 = title("Music Selector", {125, 15, 142, 27});
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(125, 41, 161, 21);
     // Only a display of the track: what is typed here is never read back.
@@ -106,12 +92,12 @@ TForm4::TForm4()
     MediaPlayer1 = new MediaPlayer(this);
     MediaPlayer1Buttons = new MediaBar(MediaPlayer1, this);
     MediaPlayer1Buttons->setGeometry(125, 66, 85, 25);
-    Button2 = buttonLabel(this, "Select", {218, 65, 68, 30});
+    Button2 = button("Select", {218, 65, 68, 30});
 
-    LabelEffect3 = titleLabel(this, "Block Set Selection", {17, 131, 157, 27});
+    LabelEffect3 = title("Block Set Selection", {17, 131, 157, 27});
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(17, 161, 146, 21);
-    LabelEffect5 = titleLabel(this, "Block Set Preview", {220, 112, 142, 27});
+    LabelEffect5 = title("Block Set Preview", {220, 112, 142, 27});
     Image8 = new Image(this);
     Image8->setGeometry(179, 136, 218, 56);
     Image8->setStretch(true);
@@ -122,8 +108,8 @@ TForm4::TForm4()
         Images[i]->resize(0, 0);
     }
 
-    Button5 = buttonLabel(this, " Go to Game", {-2, 193, 159, 30});
-    Button1 = buttonLabel(this, "Back to Main Menu", {170, 194, 233, 30});
+    Button5 = button(" Go to Game", {-2, 193, 159, 30});
+    Button1 = button("Back to Main Menu", {170, 194, 233, 30});
 
     MediaPlayer2 = new MediaPlayer(this);
     Edit3 = hiddenEdit(this, {14, 16, 25, 21});

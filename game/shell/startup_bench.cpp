@@ -9,6 +9,7 @@
 #include "common/names.h"
 #include "platform/prefix.h"
 #include "platform/registry.h"
+#include "platform/winpath.h"
 #include "toolkit/mediafixtures.h"
 
 #include <xcb/xcb.h>
@@ -162,8 +163,9 @@ void seedInstall(const fs::path& prefixRoot, bool musicOn)
     const fs::path install = prefixRoot / "drive_c" / "Brikx";
     fs::remove_all(install);
     fs::copy(BRIKX_DIST_TREE, install, fs::copy_options::recursive);
+    // Found the way the game finds them, whatever the folder's letter case ("Midi").
     for (const char* tune : {"intro.mid", "credits.mid", "orvel1.mid"})
-        if (!fs::exists(install / "midi" / tune))
+        if (!fs::exists(brikx::winpath::toHost(std::string("C:\\Brikx\\midi\\") + tune)))
             writeFile(install / "midi" / tune, bandTune());
     brikx::Registry registry;
     registry.setRootKey(brikx::RootKey::LocalMachine);

@@ -14,7 +14,6 @@ top=$1
 build=$2
 out=$3
 bin=$build/bin
-s=${QT_SCALE_FACTOR:-1}
 mkdir -p "$out"
 rm -f "$out"/first_*.png
 
@@ -24,49 +23,14 @@ export XDG_DATA_HOME=$work/data
 export BRIKX_BUILD_DIR=$build
 export BRIKX_NO_BUILD=1
 apps=$XDG_DATA_HOME/applications
-pids=()
+shot_prefix=$out/first_
+source "$top/tests/xdriver.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
-shot() { /usr/bin/import -window root "$out/first_$1.png"; }
-wait_for() {
-  local tenths=$1; shift
-  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-# The visible window named NAME exactly, or whose name holds NAME and whose size is WIDTH x
-# HEIGHT (the installer's window and its backdrop share their caption).
-window_of() {
-  local id pattern="^$1\$"
-  [ $# -lt 3 ] || pattern=$1
-  for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
-    [ $# -lt 3 ] && { echo "$id"; return 0; }
-    xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2x$3" && { echo "$id"; return 0; }
-  done
-  return 1
-}
-no_window() { ! window_of "$@" >/dev/null; }
-click() { xdotool mousemove --window "$1" $(($2 * s)) $(($3 * s)) click 1; }
-pixel_at() {
-  /usr/bin/import -window "$1" -crop "1x1+$(($2 * s))+$(($3 * s))" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1
-}
-shown_at() { [ "$(pixel_at "$1" "$2" "$3")" != "#000000" ]; }
-pixels_of() {
-  /usr/bin/convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-all_green() {
-  /usr/bin/import -window "$1" "$2" 2>/dev/null || return 1
-  local row green
-  for row in 0 1 2 3; do
-    green=$(pixels_of "$2" $((8 * s)) $(((8 + 28 * row) * s)) $((437 * s)) $((22 * s)) '#00B500')
-    [ "$green" -gt $((50 * s)) ] || return 1
-  done
-}
 # Runs the Exec line of the menu entry FILE the way a desktop does, under the reaper, so the
 # exit code of what the link starts is known; the reaper's report goes to LOG.
 run_entry() {
@@ -92,8 +56,8 @@ menu_x=(34 100 160 230 318 370 424 464 530)
 (cd "$top" && exec ./brikx play) >"$work/play1.log" 2>&1 &
 play=$!
 pids+=($play)
-wait_for 300 window_of 'Brikx Installation' $((455 * s)) $((271 * s)) >/dev/null || fail "./brikx play did not start the installer"
-form=$(window_of 'Brikx Installation' $((455 * s)) $((271 * s)))
+wait_for 300 window_of 'Brikx Installation' 455 271 >/dev/null || fail "./brikx play did not start the installer"
+form=$(window_of 'Brikx Installation' 455 271)
 sleep 0.5
 shot 1_installer
 click "$form" 96 74                      # Choose directory
@@ -197,8 +161,8 @@ wait_for 100 no_window ORVEL || fail "the game did not end"
 
 # --- The uninstaller from its menu entry takes everything away.
 run_entry "$uninstall_entry" "$work/reaper2.log"
-wait_for 300 window_of 'Brikx Uninstaller' $((454 * s)) $((161 * s)) >/dev/null || fail "the uninstaller's entry started nothing"
-form=$(window_of 'Brikx Uninstaller' $((454 * s)) $((161 * s)))
+wait_for 300 window_of 'Brikx Uninstaller' 454 161 >/dev/null || fail "the uninstaller's entry started nothing"
+form=$(window_of 'Brikx Uninstaller' 454 161)
 sleep 0.5
 click "$form" 226 144                    # Start
 wait_for 100 all_green "$form" "$work/uninstaller.png" || fail "the four statuses are not green"

@@ -9,15 +9,14 @@ shots=$build/screenshots/e2e
 mkdir -p "$shots"
 export BRIKX_PREFIX=$(mktemp -d /tmp/brikx-e2e.XXXXXX)
 export SDL_AUDIODRIVER=dummy
+shot_prefix=$shots/
+source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
 game_pid=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   rm -rf "$BRIKX_PREFIX"
 }
 trap cleanup EXIT
-
-fail() { echo "play.sh: $*" >&2; shoot failure; exit 1; }
-shoot() { /usr/bin/import -window root "$shots/$1.png"; }
 
 # ---- install: the package's files under C:\Brikx and the settings key with music off ----
 reg=$build/bin/brikxreg
@@ -32,24 +31,10 @@ for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off sou
 done
 
 # ---- helpers ----
-wait_window() {  # NAME: the id of the visible window of that exact name
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-click() {  # WINDOW X Y, in the window's coordinates
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+wait_window() { wait_for 200 window_of "$1" >/dev/null && window_of "$1"; }  # NAME: its window's id
+wait_gone() { wait_for 100 no_window "$1"; }
+press() {  # WINDOW X Y: a click, then time for the window to answer it
+  click "$@"
   sleep 0.3
 }
 key() {  # WINDOW KEY...
@@ -64,30 +49,30 @@ cd "$install_dir"
 game_pid=$!
 menu=$(wait_window "ORVEL") || fail "no main menu"
 sleep 0.5
-shoot main_menu
-click "$menu" 33 110                     # "Start"
+shot main_menu
+press "$menu" 33 110                     # "Start"
 game=$(wait_window "BRIKX") || fail "no game window"
 wait_gone "ORVEL" || fail "the main menu stayed"
 sleep 0.5
-shoot game_window
+shot game_window
 
 # The game window's menu bar, in window coordinates: its items from the left, one line high.
 bar=10
 item_1player=34; item_2players=100; item_pause=318; item_stop=424; item_exit=464
 
 # ---- one player: play, pause, continue, then drop every piece to the game's end ----
-click "$game" $item_1player $bar
+press "$game" $item_1player $bar
 key "$game" Left Left Up Down Down Down
 sleep 2
 key "$game" Right Right Right Up Down Down Down Down
 sleep 1
-shoot one_player
+shot one_player
 key "$game" ctrl+p
 sleep 0.5
-shoot paused
+shot paused
 key "$game" Up          # a turn shows at once while paused
 sleep 0.3
-shoot paused_turned
+shot paused_turned
 key "$game" ctrl+p
 sleep 0.5
 # Whether a menu item's caption is drawn black (enabled) rather than grey: its darkest pixel.
@@ -111,31 +96,31 @@ for round in $(seq 120); do
   sleep 1.1
 done
 enabled $item_exit || fail "the game did not end"
-shoot game_over
+shot game_over
 # The game earned a place in the (empty) high-score table: a name is asked, then the table shows.
 wait_window "High Score" >/dev/null || fail "no name asked for the high-score table"
 xdotool type --delay 30 "Player"
 xdotool key Return
 wait_window "High Scores" >/dev/null || fail "no high-score table after the name"
-shoot high_scores
+shot high_scores
 xdotool key Return
 wait_gone "High Scores" || fail "the high-score table stayed"
 
 # ---- a two-player match for a few seconds, then Stop ----
-click "$game" $item_2players $bar
+press "$game" $item_2players $bar
 for _ in $(seq 6); do
   xdotool key --delay 30 Left x x a s Down Down d d x x x
   sleep 0.5
 done
-shoot match
-click "$game" $item_stop $bar
+shot match
+press "$game" $item_stop $bar
 
 # ---- back to the main menu and quit ----
-click "$game" $item_exit $bar
+press "$game" $item_exit $bar
 menu=$(wait_window "ORVEL") || fail "Exit did not return to the main menu (was the game still running?)"
 wait_gone "BRIKX" || fail "the game window stayed"
 [ "$("$reg" query "$key" joystick)" = off ] || fail "the joystick switch was not stored: $("$reg" query "$key" joystick)"
-click "$menu" 165 147                    # "Quit"
+press "$menu" 165 147                    # "Quit"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 set +e
 wait "$game_pid"

@@ -7,46 +7,22 @@ bin=$1 dist=$2 tree=$3 out=$4
 mkdir -p "$out"
 prefix=$(mktemp -d /tmp/brikx-e2e-XXXXXX)
 export BRIKX_PREFIX=$prefix
-pids=()
+shot_prefix=$out/
+source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started
   [ -n "${KEEP_PREFIX:-}" ] || rm -rf "$prefix"
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-shot() { /usr/bin/import -window root "$out/$1.png"; }
-
-# Waits up to 60 s for a command to succeed.
-wait_for() {
+# Waits up to 60 s for COMMAND to succeed, or fails saying what did not come.
+await() {
   local what=$1; shift
-  for _ in $(seq ${WAIT_TENTHS:-600}); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out waiting for $what"
+  wait_for "${WAIT_TENTHS:-600}" "$@" >/dev/null 2>&1 || fail "timed out waiting for $what"
 }
+installer_window() { window_of "Brikx Installation" 455 271; }
 
-# The colour of the pixel X,Y of window W, as "r,g,b".
-pixel() {
-  /usr/bin/import -window "$1" png:- 2>/dev/null |
-    /usr/bin/convert png:- -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
-# Whether the area GEOMETRY (WxH+X+Y) of window W holds a pixel of COLOUR (#RRGGBB).
-has_colour() {
-  /usr/bin/import -window "$1" png:- 2>/dev/null |
-    /usr/bin/convert png:- -crop "$2" +repage -format %c histogram:info: | grep -q "$3"
-}
-
-# The installer window: the visible window of that caption that is 455 x 271.
-installer_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --name "Brikx Installation" 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" | grep -q "Geometry: 455x271"; then echo "$w"; return 0; fi
-  done
-  return 1
-}
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
-
-field=26,0,125   # the colour of the directory list, drive selector and edit
+field='#1A007D'   # the colour of the directory list, drive selector and edit
 target='C:\Brikx Game'
 host_target="$prefix/drive_c/Brikx Game"
 
@@ -56,13 +32,13 @@ start_installer() {
   (cd "$dist" && exec ./installer) &
   installer_pid=$!
   pids+=("$installer_pid")
-  wait_for "the installer window" installer_window
+  await "the installer window" installer_window
   win=$(installer_window)
-  wait_for "the activated window" pixel_is "$win" 440 10 0,0,0
+  await "the activated window" pixel_is "$win" 440 10 '#000000'
 }
 # Waits for the installer's end and fails unless it ended with 0.
 installer_ended() {
-  wait_for "the installer's end $1" bash -c "! kill -0 $installer_pid"
+  await "the installer's end $1" bash -c "! kill -0 $installer_pid"
   wait "$installer_pid" || fail "the installer ended with $? $1"
 }
 
@@ -71,29 +47,29 @@ shot installer_menu
 
 # A joke in the status line, then a click on the backdrop, which brings the installer window
 # back to the front as the active window.
-click 60 114
-wait_for "the status line" has_colour "$win" 400x20+20+231 '#00FFFF'
+click "$win" 60 114
+await "the status line" has_colour "$win" 400 20 20 231 '#00FFFF'
 shot installer_status
 xdotool mousemove 60 700 click 1
-wait_for "the installer window back in front" bash -c "[ \"\$(xdotool getactivewindow)\" = $win ]"
+await "the installer window back in front" bash -c "[ \"\$(xdotool getactivewindow)\" = $win ]"
 
 # Choose directory: the list, the drive selector and the edit appear where the buttons were.
-click 60 74
-wait_for "the directory list" pixel_is "$win" 430 150 $field
+click "$win" 60 74
+await "the directory list" pixel_is "$win" 430 150 $field
 shot installer_choosing
 
 # The edit: its text replaced by a target with blanks, then Enter. The folder does not exist, so
 # the window asks.
-click 340 76
+click "$win" 340 76
 xdotool key --window "$win" ctrl+a
 xdotool type --window "$win" --delay 20 "$target"
 xdotool key --window "$win" Return
-wait_for "the question" has_colour "$win" 180x16+16+64 '#0000FF'
+await "the question" has_colour "$win" 180 16 16 64 '#0000FF'
 shot installer_asking
 
 # yes: the folder is made and the game installed; the backdrop shows the completion message.
-click 44 136
-wait_for "the installer window to go" bash -c "! xdotool search --onlyvisible --name 'Brikx Installation' | grep -qx $win"
+click "$win" 44 136
+await "the installer window to go" bash -c "! xdotool search --onlyvisible --name 'Brikx Installation' | grep -qx $win"
 shot installer_done
 installer_ended "after the installation"
 
@@ -146,7 +122,7 @@ if [ -z "$(find "$tree" -ipath '*/midi/orvel1.mid')" ]; then
   exit 77
 fi
 "$bin/brikxstart" 'C:\Windows\Start Menu\Programs\Orvel\Brikx.lnk'
-wait_for "the game's main menu" xdotool search --onlyvisible --name '^ORVEL$'
+await "the game's main menu" xdotool search --onlyvisible --name '^ORVEL$'
 game_pid=$(pgrep -f "$host_target/Brikxgame.exe" | head -1 || true)
 [ -n "$game_pid" ] && pids+=("$game_pid")
 sleep 1

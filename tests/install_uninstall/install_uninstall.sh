@@ -15,9 +15,10 @@ rm -f "$out"/e2e_*.png
 work=$(mktemp -d /tmp/brikx-e2e-XXXXXX)
 export BRIKX_PREFIX=$work/prefix
 export XDG_DATA_HOME=$work/data   # menu entries of the links land here, never in the real menu
-pids=()
+shot_prefix=$out/e2e_
+source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,45 +28,6 @@ host_target=$BRIKX_PREFIX/drive_c/Orvel\ Brikx
 links='C:\Windows\Start Menu\Programs\Orvel'
 host_links=$BRIKX_PREFIX/drive_c/Windows/Start\ Menu/Programs/Orvel
 
-fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
-shot() { /usr/bin/import -window root "$out/e2e_$1.png"; }
-# Waits up to TENTHS tenths of a second for COMMAND to succeed.
-wait_for() {
-  local tenths=$1; shift
-  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-# The visible window named NAME whose size is WIDTH x HEIGHT (the installer's window and its
-# backdrop share their caption).
-window_of() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2x$3" && { echo "$id"; return 0; }
-  done
-  return 1
-}
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
-# The pixels of COLOR in a W x H area at X,Y of a screenshot.
-pixels_of() {
-  /usr/bin/convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-# The colour of one pixel of a window, as #RRGGBB.
-pixel_at() {
-  /usr/bin/import -window "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1
-}
-# Whether the pixel at X,Y of a window is no longer black: a control has appeared there.
-shown_at() { [ "$(pixel_at "$1" "$2" "$3")" != "#000000" ]; }
-# Whether the four statuses of the uninstaller's window are green, in the picture FILE.
-all_green() {
-  /usr/bin/import -window "$1" "$2" 2>/dev/null || return 1
-  local row green
-  for row in 0 1 2 3; do
-    green=$(pixels_of "$2" 8 $((8 + 28 * row)) 437 22 '#00B500')
-    [ "$green" -gt 50 ] || return 1
-  done
-}
 # Everything in the prefix but the registry hives, whose contents brikxreg compares.
 listing() { (cd "$BRIKX_PREFIX" && find . ! -name '*.reg' ! -name '*.reg-*' | sort); }
 values() { "$bin/brikxreg" export | grep -v '^\[' | grep -v '^$' | grep -v '^REGEDIT4' || true; }

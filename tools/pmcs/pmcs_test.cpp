@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "filesource/lzrw1kh.h"
+#include "platform/testprefix.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ protected:
         m_pmcs = (bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin") /
                  "pmcs";
         ASSERT_TRUE(fs::exists(m_pmcs)) << m_pmcs;
-        std::string pattern = (fs::temp_directory_path() / "pmcs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs a shell command line with "pmcs" standing for the program; returns the exit code
     // and keeps standard error.
@@ -65,7 +62,9 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path m_pmcs, m_dir;
+    fs::path m_pmcs;
+    brikx::test::TempFolder m_folder{"pmcs"};
+    const fs::path m_dir = m_folder.path();
     std::string m_stderr;
 };
 
