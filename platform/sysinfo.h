@@ -23,5 +23,8 @@ void sleepMs(int ms);
 // Makes the calling thread yield the processor to the program's other threads (and other
 // programs) whenever they want it: for work that may take its time in the background.
 void runInBackground();
+// Whether the machine has somewhere to send sound: the session's sound server (PulseAudio or
+// PipeWire) or a sound card with an output.
+bool hasSoundOutput();
 
 }  // namespace brikx::sysinfo

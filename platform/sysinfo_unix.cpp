@@ -4,6 +4,7 @@
 #include "platform/winpath.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -79,6 +80,26 @@ void runInBackground()
     // On Linux a nice value belongs to the thread named by its id, not to the process. A
     // failure leaves the thread as it was, which only costs speed.
     (void)setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+}
+
+bool hasSoundOutput()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server)
+        return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const fs::path dir(runtime);
+        if (fs::exists(dir / "pulse" / "native", ec) || fs::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    // ALSA names a card's playback devices pcmC<card>D<device>p.
+    for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p')
+            return true;
+    }
+    return false;
 }
 
 }  // namespace brikx::sysinfo

@@ -24,10 +24,15 @@ Application* g_instance = nullptr;
 
 Application::Application(int& argc, char** argv)
 {
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        fonts::prepare();
         m_ownApp = std::make_unique<QApplication>(argc, argv);
+    }
     // Programs end through terminate() only: closing or hiding the last window must not.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A window's menu bar is part of its drawn layout, never moved to a desktop-wide one (asking
+    // the desktop for one also starts a message bus where the session has none).
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     m_context = std::make_unique<QObject>();
     prefix::ensure();
     fonts::install();

@@ -1,5 +1,6 @@
 #include "toolkit/audiodevice.h"
 
+#include "platform/sysinfo.h"
 #include "toolkit/audiolib.h"
 #include "toolkit/mediaplayer.h"
 #include "toolkit/sequencer.h"
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace brikx::audio {
@@ -105,7 +107,11 @@ void acquire()
         throw EMCIDeviceError("The sound device cannot be opened: " + audiolib::error());
     // SDL would otherwise take SIGINT and SIGTERM from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!openMixer()) {
+    // With nowhere to send sound SDL's own drivers can only fail, and a failed ALSA takes a
+    // tenth of a second to wind down (its device watch sleeps out its turn): unless the user
+    // named a driver, go to the silent one at once.
+    const bool worthTrying = std::getenv("SDL_AUDIODRIVER") || sysinfo::hasSoundOutput();
+    if (!worthTrying || !openMixer()) {
         // No sound card: the silent driver paces the mixing at the same speed, so the
         // players' timing and notices stay the same.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

@@ -21,6 +21,7 @@ struct Loader {
     std::thread thread;
     std::mutex joining;
     bool found = false;
+    void (*then)() = nullptr;
     std::string missing;
     Functions table;
 
@@ -52,6 +53,8 @@ struct Loader {
         BRIKX_AUDIO_FUNCTIONS(BRIKX_AUDIO_FIND)
 #undef BRIKX_AUDIO_FIND
         found = missing.empty();
+        if (found && then)
+            then();
     }
 
     void wait()
@@ -71,10 +74,13 @@ Loader& loader()
 
 }  // namespace
 
-void preload()
+void preload(void (*then)())
 {
     Loader& l = loader();
-    std::call_once(l.started, [&l] { l.thread = std::thread([&l] { l.load(); }); });
+    std::call_once(l.started, [&l, then] {
+        l.then = then;
+        l.thread = std::thread([&l] { l.load(); });
+    });
 }
 
 bool available()

@@ -40,8 +40,11 @@ struct Functions {
 #undef BRIKX_AUDIO_POINTER
 };
 
-// Starts opening the libraries unless that has begun; returns at once.
-void preload();
+// Starts opening the libraries unless that has begun; returns at once. THEN, when given to the
+// call that starts the opening, runs on the loading thread once everything was found: set-up
+// that needs the libraries and would otherwise hold up the program's own thread. Nothing else
+// calls the libraries until available() has returned, so THEN needs no locking.
+void preload(void (*then)() = nullptr);
 // Whether every library and function was found (waits for the opening to end, starting it if
 // need be). Without them there is no sound device and no joystick.
 bool available();

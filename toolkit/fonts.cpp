@@ -2,10 +2,46 @@
 
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
+#include <mutex>
+#include <thread>
+
 namespace brikx::fonts {
+
+namespace {
+
+struct Reader {
+    std::once_flag started;
+    std::thread thread;
+
+    ~Reader()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+Reader& reader()
+{
+    static Reader r;
+    return r;
+}
+
+}  // namespace
+
+void prepare()
+{
+    Reader& r = reader();
+    // Qt asks fontconfig for the same set-up when it lists the fonts; fontconfig keeps one.
+    std::call_once(r.started, [&r] { r.thread = std::thread([] { FcInit(); }); });
+}
 
 void install()
 {
+    if (Reader& r = reader(); r.thread.joinable())
+        r.thread.join();
+
     struct Twin {
         const char* face;
         const char* twin;

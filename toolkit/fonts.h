@@ -9,6 +9,11 @@
 
 namespace brikx::fonts {
 
+// Starts reading the machine's font set-up (fontconfig's files and caches) on a thread of its
+// own, so that it is ready when the first window asks for a font. Call before the QApplication
+// is made, while it connects to the display; install() waits for it.
+void prepare();
+
 // Maps the Windows faces the programs name ("MS Sans Serif", "Small Fonts", "Times New Roman",
 // "Arial", "Courier New") to their Liberation twins. Call once after the QApplication exists
 // and before any window is made; calling it again changes nothing.

@@ -39,10 +39,9 @@ std::array<Stick, kSticks>& sticks()
     return s;
 }
 
-bool initJoysticks()
+// Starts SDL's joystick support. On the loading thread for prepare(), else on the first use.
+bool startJoysticks()
 {
-    if (!audiolib::available())
-        return false;
     // SDL would otherwise take SIGINT and SIGTERM from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
@@ -50,6 +49,24 @@ bool initJoysticks()
     // The sticks are read by polling; SDL's own event queue would only fill up.
     SDL_JoystickEventState(SDL_IGNORE);
     return true;
+}
+
+// What prepare()'s start on the loading thread gave; read once that thread has been joined.
+enum class Prepared { NotTried, Started, Failed };
+Prepared g_prepared = Prepared::NotTried;
+
+// SDL's joystick support is started once and kept for the program's life: every start scans
+// the machine's input devices again, which a failed capture (no stick plugged) would repeat.
+bool joysticksReady()
+{
+    static const bool ready = [] {
+        if (!audiolib::available())
+            return false;
+        if (g_prepared != Prepared::NotTried)
+            return g_prepared == Prepared::Started;
+        return startJoysticks();
+    }();
+    return ready;
 }
 
 unsigned position(SDL_Joystick* handle, int axis)
@@ -99,6 +116,11 @@ void poll(unsigned id)
 
 }  // namespace
 
+void prepare()
+{
+    audiolib::preload([] { g_prepared = startJoysticks() ? Prepared::Started : Prepared::Failed; });
+}
+
 QEvent::Type JoystickEvent::eventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -113,14 +135,12 @@ int setCapture(QObject* receiver, unsigned id, unsigned periodMs, bool changedOn
     if (stick.handle && stick.receiver && stick.receiver != receiver)
         return joyerr::kNoCanDo;
     releaseCapture(id);
-    if (!initJoysticks())
+    if (!joysticksReady())
         return joyerr::kUnplugged;
     SDL_JoystickUpdate();
     SDL_Joystick* handle = int(id) < SDL_NumJoysticks() ? SDL_JoystickOpen(int(id)) : nullptr;
-    if (!handle) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (!handle)
         return joyerr::kUnplugged;
-    }
     stick.handle = handle;
     stick.receiver = receiver;
     stick.changedOnly = changedOnly;
@@ -155,14 +175,12 @@ int releaseCapture(unsigned id)
     SDL_JoystickClose(stick.handle);
     stick.handle = nullptr;
     stick.receiver = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     return 0;
 }
 
 bool isPlugged(unsigned id)
 {
-    static const bool open = initJoysticks();
-    if (!open || id >= kSticks)
+    if (!joysticksReady() || id >= kSticks)
         return false;
     // Looks for devices that arrived or left since the last look.
     SDL_JoystickUpdate();

@@ -3,7 +3,9 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <vector>
 
@@ -20,8 +22,13 @@ QPixmap loadPicture(const std::string& path)
     } catch (const Exception&) {
         throw fail();
     }
-    QImage image;
-    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    // Only Qt's own bitmap reader: letting Qt guess would load every image plugin first.
+    QImageReader reader(&buffer, "BMP");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
         throw Exception("Bitmap image is not valid");
     return QPixmap::fromImage(image);
 }

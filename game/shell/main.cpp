@@ -9,14 +9,14 @@
 #include "game/shell/mainmenu.h"
 #include "game/shell/options.h"
 #include "toolkit/application.h"
-#include "toolkit/audiodevice.h"
+#include "toolkit/joystick.h"
 
 int main(int argc, char** argv)
 {
     brikx::Application app(argc, argv);
-    // The sound libraries load while the windows are made: the menu's music and the game
-    // window's joystick then find them ready.
-    brikx::audio::preload();
+    // The sound libraries load, and the joysticks are looked for, while the windows are made:
+    // the menu's music and the game window's joystick control then find them ready.
+    brikx::joystick::prepare();
     app.setTitle("BRIKX 1.0");
     app.setHelpFile(brikx::names::kHelpFile);
 

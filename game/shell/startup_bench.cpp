@@ -1,6 +1,7 @@
 // Start-up, idle and memory figures of the real Brikxgame.exe on an X display with a window
-// manager (started under cmake/under-x.sh when no display is set), in a temporary prefix
-// holding the install tree of this build:
+// manager (started under cmake/under-x.sh when no display is set) and a session message bus
+// (started with dbus-run-session when there is none, as a desktop session always has one), in a
+// temporary prefix holding the install tree of this build:
 //   - exec to the main menu window mapped, over several starts (median and worst);
 //   - the main menu idle with the banner scrolling and music off: share of one core;
 //   - the same with the menu music on, and the sound threads' part of it;
@@ -219,8 +220,16 @@ void stopGame(const Run& run)
 
 int main(int argc, char** argv)
 {
+    const char* startsArg = argc > 1 ? argv[1] : nullptr;
+    // Without a bus, each library that looks for one (Qt's accessibility, SDL) tries to start
+    // one and fails: a cost no desktop has.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && access("/usr/bin/dbus-run-session", X_OK) == 0) {
+        execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", argv[0], startsArg, nullptr);
+        std::perror("dbus-run-session");
+        return 1;
+    }
     if (!std::getenv("DISPLAY")) {
-        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], argc > 1 ? argv[1] : nullptr, nullptr);
+        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], startsArg, nullptr);
         std::perror("under-x.sh");
         return 1;
     }
