@@ -79,6 +79,22 @@ DeviceState& state()
     return s;
 }
 
+// A paused device still has SDL's audio thread wake for every buffer to write silence. Holding
+// the device's lock as well puts that thread to sleep until the next sound wakes the device.
+void rest(DeviceState& s)
+{
+    SDL_PauseAudioDevice(s.device, 1);
+    SDL_LockAudioDevice(s.device);
+    s.paused = true;
+}
+
+void wake(DeviceState& s)
+{
+    SDL_UnlockAudioDevice(s.device);
+    SDL_PauseAudioDevice(s.device, 0);
+    s.paused = false;
+}
+
 bool openMixer()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -138,10 +154,8 @@ void acquire()
     // A sound's end and the synthesiser's fading notes get this long before the device rests.
     s.idleTimer.setInterval(3000);
     QObject::connect(&s.idleTimer, &QTimer::timeout, [&s] {
-        if (s.users > 0 && s.device && !s.paused && !s.anyClockRunning()) {
-            SDL_PauseAudioDevice(s.device, 1);
-            s.paused = true;
-        }
+        if (s.users > 0 && s.device && !s.paused && !s.anyClockRunning())
+            rest(s);
     });
     s.users = 1;
     pauseWhenIdle();
@@ -153,9 +167,9 @@ void release()
     if (s.users == 0 || --s.users > 0)
         return;
     s.idleTimer.stop();
+    // Closing waits for the audio thread, which must not be left waiting for the lock.
     if (s.device && s.paused)
-        SDL_PauseAudioDevice(s.device, 0);
-    s.paused = false;
+        wake(s);
     sequencer::detach();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
@@ -250,10 +264,8 @@ void pauseWhenIdle()
 int Clock::start(std::uint64_t frames, bool forSequencer)
 {
     DeviceState& s = state();
-    if (s.paused) {
-        SDL_PauseAudioDevice(s.device, 0);
-        s.paused = false;
-    }
+    if (s.paused)
+        wake(s);
     std::lock_guard lock(s.mutex);
     m_running = true;
     m_held = forSequencer && !sequencer::isReady();

@@ -18,7 +18,8 @@
     X(SDL_GetAudioDeviceStatus) X(SDL_GetCurrentAudioDriver) X(SDL_GetError) X(SDL_InitSubSystem)     \
     X(SDL_JoystickClose) X(SDL_JoystickEventState) X(SDL_JoystickGetAttached) X(SDL_JoystickGetAxis) \
     X(SDL_JoystickGetButton) X(SDL_JoystickNumAxes) X(SDL_JoystickNumButtons) X(SDL_JoystickOpen)    \
-    X(SDL_JoystickUpdate) X(SDL_NumJoysticks) X(SDL_PauseAudioDevice) X(SDL_QuitSubSystem)           \
+    X(SDL_JoystickUpdate) X(SDL_LockAudioDevice) X(SDL_NumJoysticks) X(SDL_PauseAudioDevice)         \
+    X(SDL_QuitSubSystem) X(SDL_UnlockAudioDevice)                                                    \
     X(SDL_RWFromConstMem) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority)                 \
     X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_HaltChannel) X(Mix_HookMusic)   \
     X(Mix_LoadWAV_RW) X(Mix_OpenAudio) X(Mix_Pause) X(Mix_PlayChannel) X(Mix_QuerySpec)               \
@@ -70,9 +71,11 @@ const Functions& functions();
 #define SDL_JoystickNumButtons BRIKX_AUDIO_THROUGH_TABLE(SDL_JoystickNumButtons)
 #define SDL_JoystickOpen BRIKX_AUDIO_THROUGH_TABLE(SDL_JoystickOpen)
 #define SDL_JoystickUpdate BRIKX_AUDIO_THROUGH_TABLE(SDL_JoystickUpdate)
+#define SDL_LockAudioDevice BRIKX_AUDIO_THROUGH_TABLE(SDL_LockAudioDevice)
 #define SDL_NumJoysticks BRIKX_AUDIO_THROUGH_TABLE(SDL_NumJoysticks)
 #define SDL_PauseAudioDevice BRIKX_AUDIO_THROUGH_TABLE(SDL_PauseAudioDevice)
 #define SDL_QuitSubSystem BRIKX_AUDIO_THROUGH_TABLE(SDL_QuitSubSystem)
+#define SDL_UnlockAudioDevice BRIKX_AUDIO_THROUGH_TABLE(SDL_UnlockAudioDevice)
 #define SDL_RWFromConstMem BRIKX_AUDIO_THROUGH_TABLE(SDL_RWFromConstMem)
 #define SDL_ResetHint BRIKX_AUDIO_THROUGH_TABLE(SDL_ResetHint)
 #define SDL_SetHint BRIKX_AUDIO_THROUGH_TABLE(SDL_SetHint)

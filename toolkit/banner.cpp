@@ -6,12 +6,23 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace brikx {
 
@@ -38,19 +49,163 @@ bool takesPixelsAsTheyAre(xcb_connection_t* c, std::uint8_t depth)
 
 }  // namespace
 
+// Sends the steps straight to the window from a thread of its own, so that the program's event
+// loop sleeps while the banner scrolls. It works on copies of all it needs, made when it
+// starts: the banner stops it before changing any of them, hiding, or going away.
+class Banner::Drawer {
+public:
+    struct Target {
+        xcb_connection_t* connection = nullptr;
+        std::uint32_t window = 0;
+        std::uint32_t context = 0;
+        std::uint8_t depth = 0;
+        QPoint origin;  // the banner's place in the window
+        int width = 0;
+        int height = 0;
+    };
+
+    Drawer(const Target& target, const QImage& round, const Motion& motion, const Clock& clock, int intervalMs,
+           const std::atomic<bool>& usable)
+        : m_target(target), m_round(round), m_motion(motion), m_clock(clock), m_interval(intervalMs), m_usable(usable)
+    {
+        shareRound();
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Drawer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        if (m_segment) {
+            // The display keeps its own attachment until it has read all it was asked to.
+            xcb_shm_detach(m_target.connection, m_segment);
+            xcb_flush(m_target.connection);
+            shmdt(m_shared);
+        }
+    }
+
+private:
+    // Puts the round where the X server reads it itself (MIT-SHM): a step then asks for a few
+    // bytes instead of sending the slices' pixels. A display without the extension, or one on
+    // another machine, gets the pixels.
+    void shareRound()
+    {
+        xcb_connection_t* c = m_target.connection;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+        if (!extension || !extension->present)
+            return;
+        const std::size_t bytes = std::size_t(m_round.sizeInBytes());
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0)
+            return;
+        void* memory = shmat(id, nullptr, 0);
+        if (memory != reinterpret_cast<void*>(-1)) {
+            std::memcpy(memory, m_round.constBits(), bytes);
+            const xcb_shm_seg_t segment = xcb_generate_id(c);
+            xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, std::uint32_t(id), 1));
+            if (error) {
+                std::free(error);
+                shmdt(memory);
+            } else {
+                m_segment = segment;
+                m_shared = memory;
+            }
+        }
+        // Gone once both sides have let go of it, however the program ends.
+        shmctl(id, IPC_RMID, nullptr);
+    }
+
+    void run()
+    {
+        // Named for whoever looks at the program's threads.
+        pthread_setname_np(pthread_self(), "banner");
+        using std::chrono::steady_clock;
+        const auto interval = std::chrono::milliseconds(m_interval);
+        auto next = steady_clock::now();
+        int shown = -1;
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            const int at = m_motion.position(m_clock(), m_round.height());
+            // While the window's exposed picture waits for the toolkit's repaint, that repaint
+            // draws the banner.
+            if (at != shown && m_usable.load()) {
+                draw(at);
+                shown = at;
+            }
+            next = std::max(next + interval, steady_clock::now());
+            m_wake.wait_until(lock, next, [this] { return m_stop; });
+        }
+    }
+
+    // The round from AT down, then from its top again: two slices at most.
+    void draw(int at)
+    {
+        const Target& t = m_target;
+        const std::size_t lineBytes = std::size_t(m_round.bytesPerLine());
+        int row = at;
+        for (int y = 0; y < t.height;) {
+            const int rows = std::min(t.height - y, m_round.height() - row);
+            const auto x = std::int16_t(t.origin.x());
+            const auto top = std::int16_t(t.origin.y() + y);
+            if (m_segment)
+                xcb_shm_put_image(t.connection, t.window, t.context, std::uint16_t(t.width),
+                                  std::uint16_t(m_round.height()), 0, std::uint16_t(row), std::uint16_t(t.width),
+                                  std::uint16_t(rows), x, top, t.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+            else
+                xcb_put_image(t.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, t.window, t.context, std::uint16_t(t.width),
+                              std::uint16_t(rows), x, top, 0, t.depth, std::uint32_t(lineBytes * std::size_t(rows)),
+                              m_round.constScanLine(row));
+            y += rows;
+            row = 0;
+        }
+        xcb_flush(t.connection);
+    }
+
+    const Target m_target;
+    const QImage m_round;
+    const Motion m_motion;
+    const Clock m_clock;
+    const int m_interval;
+    const std::atomic<bool>& m_usable;
+    xcb_shm_seg_t m_segment = 0;
+    void* m_shared = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+std::int64_t Banner::Motion::steps(std::int64_t nowMs) const
+{
+    if (!active)
+        return stepsBefore;
+    return stepsBefore + (nowMs - startMs) / interval;
+}
+
+int Banner::Motion::position(std::int64_t nowMs, int round) const
+{
+    if (round <= 0)
+        return 0;
+    return static_cast<int>((steps(nowMs) * step) % round);
+}
+
 Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs)
 {
     // Every pixel is painted from the round's picture: nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_ticker.setTimerType(Qt::PreciseTimer);
-    m_ticker.setInterval(m_interval);
     connect(&m_ticker, &QTimer::timeout, this, &Banner::tick);
-    m_startMs = m_clock();
+    m_motion.startMs = m_clock();
     invalidate();
 }
 
 Banner::~Banner()
 {
+    stopDrawer();
     if (m_context)
         if (xcb_connection_t* c = xConnection())
             xcb_free_gc(c, m_context);
@@ -82,52 +237,61 @@ void Banner::setAlignment(Qt::Alignment alignment)
 
 void Banner::setStep(int pixels)
 {
-    m_stepsBefore = steps() * m_step / std::max(pixels, 1);
-    m_startMs = m_clock();
-    m_step = std::max(pixels, 1);
+    stopDrawer();
+    m_motion.stepsBefore = steps() * m_motion.step / std::max(pixels, 1);
+    m_motion.startMs = m_clock();
+    m_motion.step = std::max(pixels, 1);
+    restart();
 }
 
 void Banner::setInterval(int milliseconds)
 {
-    m_stepsBefore = steps();
-    m_startMs = m_clock();
-    m_interval = std::max(milliseconds, 1);
-    m_ticker.setInterval(m_interval);
+    stopDrawer();
+    m_motion.stepsBefore = steps();
+    m_motion.startMs = m_clock();
+    m_motion.interval = std::max(milliseconds, 1);
+    restart();
 }
 
 void Banner::setActive(bool active)
 {
-    if (active == m_active)
+    if (active == m_motion.active)
         return;
-    m_stepsBefore = steps();
-    m_startMs = m_clock();
-    m_active = active;
-    if (m_active && isVisible())
-        m_ticker.start();
-    else
-        m_ticker.stop();
+    stopDrawer();
+    m_motion.stepsBefore = steps();
+    m_motion.startMs = m_clock();
+    m_motion.active = active;
+    restart();
 }
 
 void Banner::setClock(Clock clock)
 {
-    m_stepsBefore = 0;
+    stopDrawer();
+    m_motion.stepsBefore = 0;
     m_clock = std::move(clock);
-    m_startMs = m_clock();
+    m_motion.startMs = m_clock();
+    restart();
 }
 
-std::int64_t Banner::steps() const
+int Banner::position() const { return m_motion.position(m_clock(), roundHeight()); }
+
+int Banner::tickInterval() const
 {
-    if (!m_active)
-        return m_stepsBefore;
-    return m_stepsBefore + (m_clock() - m_startMs) / m_interval;
+    const QWindow* handle = window()->windowHandle();
+    const qreal hertz = handle && handle->screen() ? handle->screen()->refreshRate() : 0;
+    const int frame = hertz >= 1 ? int(1000 / hertz) : 0;
+    return std::max(m_motion.interval, frame);
 }
 
-int Banner::position() const
+// Scrolling goes on (through the toolkit's timer until the thread can take over) while the
+// banner shows and runs.
+void Banner::restart()
 {
-    const int round = roundHeight();
-    if (round <= 0)
-        return 0;
-    return static_cast<int>((steps() * m_step) % round);
+    if (m_motion.active && isVisible()) {
+        m_ticker.start(tickInterval());
+    } else {
+        m_ticker.stop();
+    }
 }
 
 void Banner::tick()
@@ -135,11 +299,15 @@ void Banner::tick()
     // A tick may come late or twice in a step; only a new position is worth a repaint. The
     // repaint is done at once: a posted one would wake the event loop a second time each tick.
     const int at = position();
-    if (at != m_shown && !drawOnScreen(at))
+    if (at == m_shown)
+        return;
+    if (startDrawer())
+        m_ticker.stop();
+    else
         repaint();
 }
 
-bool Banner::drawOnScreen(int at)
+bool Banner::startDrawer()
 {
     xcb_connection_t* c = xConnection();
     QWidget* top = window();
@@ -173,21 +341,12 @@ bool Banner::drawOnScreen(int at)
     if (!m_directUsable || !m_context || lineBytes != std::size_t(width()) * 4
         || lineBytes * std::size_t(height()) + 32 > std::size_t(xcb_get_maximum_request_length(c)) * 4)
         return false;
-    // The round from AT down, then from its top again: two slices at most.
-    const QPoint origin = mapTo(top, QPoint(0, 0));
-    int row = at;
-    for (int y = 0; y < height();) {
-        const int rows = std::min(height() - y, round - row);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_windowId, m_context, std::uint16_t(width()), std::uint16_t(rows),
-                      std::int16_t(origin.x()), std::int16_t(origin.y() + y), 0, m_depth,
-                      std::uint32_t(lineBytes * std::size_t(rows)), m_round.constScanLine(row));
-        y += rows;
-        row = 0;
-    }
-    xcb_flush(c);
-    m_shown = at;
+    const Drawer::Target target{c, m_windowId, m_context, m_depth, mapTo(top, QPoint(0, 0)), width(), height()};
+    m_drawer = std::make_unique<Drawer>(target, m_round, m_motion, m_clock, tickInterval(), m_directUsable);
     return true;
 }
+
+void Banner::stopDrawer() { m_drawer.reset(); }
 
 bool Banner::eventFilter(QObject* watched, QEvent* event)
 {
@@ -200,10 +359,12 @@ bool Banner::eventFilter(QObject* watched, QEvent* event)
 
 void Banner::invalidate()
 {
+    stopDrawer();
     m_lineHeight = QFontMetrics(font()).lineSpacing();
     m_round = QImage();
     m_directUsable = false;
     update();
+    restart();
 }
 
 void Banner::renderRound()
@@ -244,13 +405,13 @@ void Banner::paintEvent(QPaintEvent*)
 void Banner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_active)
-        m_ticker.start();
+    restart();
 }
 
 void Banner::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    stopDrawer();
     m_ticker.stop();
 }
 

@@ -3,9 +3,10 @@
 // from the moment it is made, whether or not its window is visible: where it stands follows
 // from the time it has run, so a window shown again finds it as far on as the time carried
 // it. Only a visible banner ticks and repaints, and a repaint copies two slices of a picture
-// of the lines drawn once. On an X display a step sends those slices straight to the window:
-// a hundred steps a second through the toolkit's own repaint would cost the idle program a
-// few per cent of a processor.
+// of the lines drawn once, never more often than the screen shows a new frame. On an X display
+// a thread of the banner's own sends those slices straight to the window: a step through the
+// toolkit's event loop and repaint, many times a second, would cost the idle program more than
+// the whole rest of its waiting.
 #pragma once
 
 #include <QColor>
@@ -14,8 +15,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace brikx {
 
@@ -39,7 +42,7 @@ public:
 
     // Scrolling stops where it stands and goes on from there.
     void setActive(bool active);
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_motion.active; }
 
     // The height of one round: all lines one below the other.
     int roundHeight() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
@@ -60,33 +63,47 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::int64_t steps() const;
+    // Where the lines stand follows from these and the clock alone.
+    struct Motion {
+        int step = 1;
+        int interval = 10;
+        bool active = true;
+        std::int64_t startMs = 0;      // when the current run began
+        std::int64_t stepsBefore = 0;  // steps made by earlier runs
+        std::int64_t steps(std::int64_t nowMs) const;
+        int position(std::int64_t nowMs, int round) const;
+    };
+    class Drawer;
+
+    std::int64_t steps() const { return m_motion.steps(m_clock()); }
+    // Milliseconds between two looks at the clock: a step, or a frame of the screen if longer.
+    int tickInterval() const;
+    void restart();
     void tick();
     void invalidate();
     void renderRound();
-    bool drawOnScreen(int at);
+    bool startDrawer();
+    void stopDrawer();
 
     QStringList m_lines;
     QColor m_textColor{0, 0, 0};
     QColor m_color{255, 255, 255};
     Qt::Alignment m_alignment = Qt::AlignLeft;
-    int m_step = 1;
-    int m_interval = 10;
-    bool m_active = true;
+    Motion m_motion;
     Clock m_clock;
-    std::int64_t m_startMs = 0;      // when the current run began
-    std::int64_t m_stepsBefore = 0;  // steps made by earlier runs
-    int m_shown = -1;                // the position last painted
+    int m_shown = -1;  // the position last painted
     int m_lineHeight = 0;
     QImage m_round;
     QTimer m_ticker;
-    // The direct path: the window it draws to, its drawing context on the display, and
-    // whether that window's picture of the banner may be stale (it was exposed).
+    // The direct path: the window it draws to, its drawing context on the display, whether
+    // that window's picture of the banner may be stale (it was exposed and not yet repainted),
+    // and the thread drawing the steps while the banner shows.
     QObject* m_watched = nullptr;
     std::uint32_t m_windowId = 0;
     std::uint32_t m_context = 0;
     std::uint8_t m_depth = 0;
-    bool m_directUsable = false;
+    std::atomic<bool> m_directUsable = false;
+    std::unique_ptr<Drawer> m_drawer;
 };
 
 }  // namespace brikx

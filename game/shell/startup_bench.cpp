@@ -3,8 +3,9 @@
 // (started with dbus-run-session when there is none, as a desktop session always has one), in a
 // temporary prefix holding the install tree of this build:
 //   - exec to the main menu window mapped, over several starts (median and worst);
-//   - the main menu idle with the banner scrolling and music off: share of one core;
-//   - the same with the menu music on, and the sound threads' part of it;
+//   - the main menu idle with the banner scrolling and music off: share of one core, and the
+//     window thread's, the banner's, the sound threads' and the other threads' parts of it;
+//   - the same with the menu music on;
 //   - resident memory while the menu music plays.
 // Prints the figures; it is a measurement, never a test.
 #include "common/names.h"
@@ -23,7 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,23 +81,6 @@ xcb_window_t findClient(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clien
     return found;
 }
 
-// Clock ticks of CPU a process (or one of its threads) has used.
-long ticksOf(const std::string& statFile)
-{
-    std::ifstream in(statFile);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i)
-        fields >> skip;
-    long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return utime + stime;
-}
-
 std::string threadName(pid_t pid, const std::string& tid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + tid + "/comm");
@@ -105,22 +89,45 @@ std::string threadName(pid_t pid, const std::string& tid)
     return name;
 }
 
-// Ticks of the whole process and of its sound threads (SDL's audio thread renders the music).
-std::pair<long, long> cpuTicks(pid_t pid)
+// Nanoseconds of CPU each thread of the process has used, by thread id, with its name.
+std::map<std::string, std::pair<std::string, double>> threadCpu(pid_t pid)
 {
-    long sound = 0;
+    std::map<std::string, std::pair<std::string, double>> result;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     if (DIR* dir = opendir(tasks.c_str())) {
         while (dirent* entry = readdir(dir)) {
             if (entry->d_name[0] == '.')
                 continue;
-            const std::string name = threadName(pid, entry->d_name);
-            if (name.rfind("SDLAudio", 0) == 0)
-                sound += ticksOf(tasks + "/" + entry->d_name + "/stat");
+            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+            double ns = 0;
+            if (in >> ns)
+                result[entry->d_name] = {threadName(pid, entry->d_name), ns};
         }
         closedir(dir);
     }
-    return {ticksOf("/proc/" + std::to_string(pid) + "/stat"), sound};
+    return result;
+}
+
+// The share of a core each kind of thread took between two looks (a thread that ended in
+// between is left out): the window thread (the process's first), the banner's, SDL's sound
+// threads, and the rest. "total" sums them.
+std::map<std::string, double> shares(pid_t pid, const std::map<std::string, std::pair<std::string, double>>& before,
+                                     const std::map<std::string, std::pair<std::string, double>>& after, double seconds)
+{
+    std::map<std::string, double> result{{"window", 0}, {"banner", 0}, {"sound", 0}, {"other", 0}, {"total", 0}};
+    for (const auto& [tid, now] : after) {
+        const auto was = before.find(tid);
+        const double used = now.second - (was == before.end() ? 0 : was->second.second);
+        const std::string& name = now.first;
+        const std::string kind = tid == std::to_string(pid)      ? "window"
+                                 : name == "banner"                 ? "banner"
+                                 : name.rfind("SDLAudio", 0) == 0 ? "sound"
+                                                                    : "other";
+        const double share = 100.0 * used / 1e9 / seconds;
+        result[kind] += share;
+        result["total"] += share;
+    }
+    return result;
 }
 
 long residentKb(pid_t pid)
@@ -246,7 +253,6 @@ int main(int argc, char** argv)
     const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
     xcb_flush(c);
 
-    const long hz = sysconf(_SC_CLK_TCK);
     for (bool musicOn : {false, true}) {
         seedInstall(prefixRoot, musicOn);
         std::vector<double> mapped;
@@ -259,15 +265,14 @@ int main(int argc, char** argv)
             }
             // The last start stays on for the idle figures.
             std::this_thread::sleep_for(std::chrono::seconds(3));
-            const auto [before, soundBefore] = cpuTicks(run.pid);
+            const auto before = threadCpu(run.pid);
             const auto t0 = Clock::now();
             std::this_thread::sleep_for(std::chrono::seconds(10));
-            const auto [after, soundAfter] = cpuTicks(run.pid);
-            const double seconds = msSince(t0) / 1000.0;
-            const double share = 100.0 * double(after - before) / double(hz) / seconds;
-            const double soundShare = 100.0 * double(soundAfter - soundBefore) / double(hz) / seconds;
-            std::printf("music %-3s: main menu idle %.2f %% of a core (sound thread %.2f %%), resident %ld kB\n",
-                        musicOn ? "on" : "off", share, soundShare, residentKb(run.pid));
+            auto share = shares(run.pid, before, threadCpu(run.pid), msSince(t0) / 1000.0);
+            std::printf("music %-3s: main menu idle %.2f %% of a core (window thread %.2f, banner %.2f, sound %.2f, other "
+                        "%.2f), resident %ld kB\n",
+                        musicOn ? "on" : "off", share["total"], share["window"], share["banner"], share["sound"],
+                        share["other"], residentKb(run.pid));
             stopGame(run);
         }
         std::sort(mapped.begin(), mapped.end());
