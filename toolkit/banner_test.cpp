@@ -1,12 +1,22 @@
 #include "toolkit/banner.h"
 
 #include "toolkit/fonts.h"
+#include "toolkit/testsupport.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace brikx;
 
@@ -20,11 +30,12 @@ struct ClockedBanner {
         banner.setLines({"", "Programming/Music/Design:", "       A. Author", "", "Beta Testers:",
                          "      First Tester", "      Second Tester", " "});
         banner.resize(141, height);
-        banner.setClock([this] { return now; });
+        banner.setClock([this] { return now.load(); });
     }
     QImage shot() { return banner.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    std::int64_t now = 1000;
+    // Read by the banner's drawing thread too.
+    std::atomic<std::int64_t> now = 1000;
     Banner banner;
 };
 
@@ -35,6 +46,26 @@ bool sameRow(const QImage& a, int rowA, const QImage& b, int rowB)
             return false;
     }
     return true;
+}
+
+// The first row of SHOT that differs from the round in REFERENCE shifted up by AT, or -1.
+int firstWrongRow(const QImage& shot, const QImage& reference, int at)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        if (!sameRow(shot, y, reference, at + y))
+            return y;
+    return -1;
+}
+
+bool threadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -92,4 +123,52 @@ TEST(Banner, IndentedLinesKeepTheirLeadingBlanks)
         return -1;
     };
     EXPECT_GT(firstInkColumn(b.shot()), firstInkColumn(a.shot()) + 10);
+}
+
+// On an X display the steps go straight to the window from the banner's own thread: what the
+// display shows is the round at the clock's position, also after the window was exposed and
+// painted over; the thread ends with the banner's hiding.
+TEST(Banner, OnAnXDisplayItsThreadPutsTheClocksPositionOnScreen)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display";
+    ClockedBanner tall(400);
+    const QImage reference = tall.shot();
+    const int round = tall.banner.roundHeight();
+
+    ClockedBanner view(47);
+    view.banner.show();
+    ASSERT_TRUE(test::spinUntil([&] { return view.banner.windowHandle()->isExposed(); }));
+    // The toolkit paints first; the next step hands over to the thread.
+    ASSERT_TRUE(test::spinUntil([&] {
+        view.now += 10;
+        return threadNamed("banner");
+    }));
+    const auto onScreen = [&] {
+        return view.banner.screen()->grabWindow(view.banner.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (int at : {5, 6, round - 20, round - 1}) {
+        SCOPED_TRACE(at);
+        view.now = 1000 + std::int64_t(at) * 10 + round * 10 * 7;
+        EXPECT_TRUE(test::spinUntil([&] { return firstWrongRow(onScreen(), reference, at) < 0; }, 2000))
+            << "first wrong row " << firstWrongRow(onScreen(), reference, at);
+    }
+
+    // Painted over behind the toolkit's back, then exposed: whole again.
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto window = xcb_window_t(view.banner.winId());
+    const xcb_gcontext_t ink = xcb_generate_id(c);
+    const std::uint32_t black = 0;
+    xcb_create_gc(c, ink, window, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, 141, 47};
+    xcb_poly_fill_rectangle(c, window, ink, 1, &all);
+    xcb_clear_area(c, 1, window, 0, 0, 0, 0);
+    xcb_free_gc(c, ink);
+    xcb_flush(c);
+    const int at = round - 1;
+    EXPECT_TRUE(test::spinUntil([&] { return firstWrongRow(onScreen(), reference, at) < 0; }, 2000))
+        << "first wrong row " << firstWrongRow(onScreen(), reference, at);
+
+    view.banner.hide();
+    EXPECT_FALSE(threadNamed("banner"));
 }
