@@ -347,6 +347,23 @@ TEST_F(MediaPlayerTest, FallsBackToTheSilentDriverWithTheSameTiming)
     EXPECT_LT(clock.elapsed(), 900);
 }
 
+// Three seconds without a sound put the device to rest, its audio thread asleep: a later sound
+// wakes it, and closing the last player from rest neither waits for that thread nor hangs.
+TEST_F(MediaPlayerTest, PlaysAgainAfterTheDeviceRestedAndClosesFromRest)
+{
+    MediaPlayer player;
+    player.setFileName(put("waves/move.wav", wave(ramp(kRate / 10))));
+    player.open();
+    bool ended = false;
+    QObject::connect(&player, &MediaPlayer::notified, [&] { ended = true; });
+    pumpEvents(3500);
+    player.play();
+    ASSERT_TRUE(runUntil(player, [&] { return ended; }, 2000)) << "the rested device played";
+    pumpEvents(3500);
+    player.close();
+    EXPECT_FALSE(player.isOpen());
+}
+
 TEST_F(MediaPlayerTest, BarGreysWhatDoesNotApplyAndPlaysOnClick)
 {
     using B = MediaBar::Button;
