@@ -1,6 +1,7 @@
 // Small facts of the emulated machine: its folders and its clocks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -18,8 +19,15 @@ std::string programDirectory();
 double nowDays();
 // A clock that never goes back, in milliseconds, for measuring waits.
 std::int64_t monotonicMs();
+// The same clock in nanoseconds.
+std::int64_t monotonicNs();
 // Lets the calling thread sleep for MS milliseconds without using the processor.
 void sleepMs(int ms);
+// Lets the calling thread sleep until monotonicNs() reaches DEADLINENS, or until another
+// thread has made WAKE non-zero and called wakeSleeper(WAKE). A single system call a sleep:
+// for threads that wake many times a second.
+void sleepUntilNs(std::int64_t deadlineNs, const std::atomic<std::uint32_t>& wake);
+void wakeSleeper(std::atomic<std::uint32_t>& wake);
 // Makes the calling thread yield the processor to the program's other threads (and other
 // programs) whenever they want it: for work that may take its time in the background.
 void runInBackground();

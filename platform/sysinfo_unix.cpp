@@ -3,14 +3,18 @@
 #include "platform/prefix.h"
 #include "platform/winpath.h"
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
+#include <linux/futex.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace brikx::sysinfo {
@@ -67,6 +71,32 @@ std::int64_t monotonicMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t monotonicNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The futex calls below wait on the atomic's own 32 bits.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) && std::atomic<std::uint32_t>::is_always_lock_free);
+
+void sleepUntilNs(std::int64_t deadlineNs, const std::atomic<std::uint32_t>& wake)
+{
+    // steady_clock is CLOCK_MONOTONIC, the clock a bitset futex wait measures its deadline on.
+    const timespec deadline{time_t(deadlineNs / 1000000000), long(deadlineNs % 1000000000)};
+    auto* word = const_cast<std::uint32_t*>(reinterpret_cast<const std::uint32_t*>(&wake));
+    while (wake.load() == 0) {
+        if (syscall(SYS_futex, word, FUTEX_WAIT_BITSET_PRIVATE, 0, &deadline, nullptr, FUTEX_BITSET_MATCH_ANY) == -1
+            && errno == ETIMEDOUT)
+            return;
+    }
+}
+
+void wakeSleeper(std::atomic<std::uint32_t>& wake)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wake), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
 
 void sleepMs(int ms)

@@ -14,10 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -49,44 +47,51 @@ bool takesPixelsAsTheyAre(xcb_connection_t* c, std::uint8_t depth)
 
 }  // namespace
 
-// Sends the steps straight to the window from a thread of its own, so that the program's event
-// loop sleeps while the banner scrolls. It works on copies of all it needs, made when it
-// starts: the banner stops it before changing any of them, hiding, or going away.
+// Sends the steps straight to the window from a thread of its own, over a display connection
+// of its own, so that neither the program's event loop nor the toolkit's connection is
+// disturbed while the banner scrolls. It works on copies of all it needs, made when it starts:
+// the banner stops it before changing any of them, hiding, or going away.
 class Banner::Drawer {
 public:
     struct Target {
-        xcb_connection_t* connection = nullptr;
         std::uint32_t window = 0;
-        std::uint32_t context = 0;
         std::uint8_t depth = 0;
         QPoint origin;  // the banner's place in the window
         int width = 0;
         int height = 0;
     };
 
-    Drawer(const Target& target, const QImage& round, const Motion& motion, const Clock& clock, int intervalMs,
-           const std::atomic<bool>& usable)
-        : m_target(target), m_round(round), m_motion(motion), m_clock(clock), m_interval(intervalMs), m_usable(usable)
+    // Connects to the display; started() says whether that worked and the thread runs.
+    Drawer(const Target& target, const QImage& round, const Motion& motion, const Clock& clock,
+           std::int64_t intervalNs, const std::atomic<bool>& usable)
+        : m_target(target), m_round(round), m_motion(motion), m_clock(clock), m_interval(intervalNs), m_usable(usable)
     {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_context = xcb_generate_id(m_connection);
+        // A put never needs an exposure event back.
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(m_connection, m_context, m_target.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         shareRound();
         m_thread = std::thread([this] { run(); });
     }
 
     ~Drawer()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
+        if (m_thread.joinable()) {
+            m_stop = 1;
+            sysinfo::wakeSleeper(m_stop);
+            m_thread.join();
         }
-        m_wake.notify_one();
-        m_thread.join();
-        if (m_segment) {
-            // The display keeps its own attachment until it has read all it was asked to.
-            xcb_shm_detach(m_target.connection, m_segment);
-            xcb_flush(m_target.connection);
+        // Closing the connection frees its drawing context; the display keeps its attachment
+        // of the shared memory until it has read all it was asked to.
+        xcb_disconnect(m_connection);
+        if (m_shared)
             shmdt(m_shared);
-        }
     }
+
+    bool started() const { return m_thread.joinable(); }
 
 private:
     // Puts the round where the X server reads it itself (MIT-SHM): a step then asks for a few
@@ -94,7 +99,7 @@ private:
     // another machine, gets the pixels.
     void shareRound()
     {
-        xcb_connection_t* c = m_target.connection;
+        xcb_connection_t* c = m_connection;
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
         if (!extension || !extension->present)
             return;
@@ -123,11 +128,8 @@ private:
     {
         // Named for whoever looks at the program's threads.
         pthread_setname_np(pthread_self(), "banner");
-        using std::chrono::steady_clock;
-        const auto interval = std::chrono::milliseconds(m_interval);
-        auto next = steady_clock::now();
+        std::int64_t next = sysinfo::monotonicNs();
         int shown = -1;
-        std::unique_lock lock(m_mutex);
         while (!m_stop) {
             const int at = m_motion.position(m_clock(), m_round.height());
             // While the window's exposed picture waits for the toolkit's repaint, that repaint
@@ -136,8 +138,8 @@ private:
                 draw(at);
                 shown = at;
             }
-            next = std::max(next + interval, steady_clock::now());
-            m_wake.wait_until(lock, next, [this] { return m_stop; });
+            next = std::max(next + m_interval, sysinfo::monotonicNs());
+            sysinfo::sleepUntilNs(next, m_stop);
         }
     }
 
@@ -152,30 +154,30 @@ private:
             const auto x = std::int16_t(t.origin.x());
             const auto top = std::int16_t(t.origin.y() + y);
             if (m_segment)
-                xcb_shm_put_image(t.connection, t.window, t.context, std::uint16_t(t.width),
+                xcb_shm_put_image(m_connection, t.window, m_context, std::uint16_t(t.width),
                                   std::uint16_t(m_round.height()), 0, std::uint16_t(row), std::uint16_t(t.width),
                                   std::uint16_t(rows), x, top, t.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
             else
-                xcb_put_image(t.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, t.window, t.context, std::uint16_t(t.width),
+                xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, t.window, m_context, std::uint16_t(t.width),
                               std::uint16_t(rows), x, top, 0, t.depth, std::uint32_t(lineBytes * std::size_t(rows)),
                               m_round.constScanLine(row));
             y += rows;
             row = 0;
         }
-        xcb_flush(t.connection);
+        xcb_flush(m_connection);
     }
 
     const Target m_target;
     const QImage m_round;
     const Motion m_motion;
     const Clock m_clock;
-    const int m_interval;
+    const std::int64_t m_interval;  // nanoseconds
     const std::atomic<bool>& m_usable;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_gcontext_t m_context = 0;
     xcb_shm_seg_t m_segment = 0;
     void* m_shared = nullptr;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
+    std::atomic<std::uint32_t> m_stop = 0;
     std::thread m_thread;
 };
 
@@ -203,13 +205,7 @@ Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs
     invalidate();
 }
 
-Banner::~Banner()
-{
-    stopDrawer();
-    if (m_context)
-        if (xcb_connection_t* c = xConnection())
-            xcb_free_gc(c, m_context);
-}
+Banner::~Banner() { stopDrawer(); }
 
 void Banner::setLines(const QStringList& lines)
 {
@@ -275,12 +271,12 @@ void Banner::setClock(Clock clock)
 
 int Banner::position() const { return m_motion.position(m_clock(), roundHeight()); }
 
-int Banner::tickInterval() const
+std::int64_t Banner::tickIntervalNs() const
 {
     const QWindow* handle = window()->windowHandle();
     const qreal hertz = handle && handle->screen() ? handle->screen()->refreshRate() : 0;
-    const int frame = hertz >= 1 ? int(1000 / hertz) : 0;
-    return std::max(m_motion.interval, frame);
+    const auto frame = hertz >= 1 ? std::int64_t(1e9 / hertz) : 0;
+    return std::max(std::int64_t(m_motion.interval) * 1000000, frame);
 }
 
 // Scrolling goes on (through the toolkit's timer until the thread can take over) while the
@@ -288,7 +284,7 @@ int Banner::tickInterval() const
 void Banner::restart()
 {
     if (m_motion.active && isVisible()) {
-        m_ticker.start(tickInterval());
+        m_ticker.start(int((tickIntervalNs() + 999999) / 1000000));
     } else {
         m_ticker.stop();
     }
@@ -324,26 +320,20 @@ bool Banner::startDrawer()
         m_watched = handle;
         m_watched->installEventFilter(this);
         m_directUsable = false;
-        if (m_context)
-            xcb_free_gc(c, m_context);
-        m_context = 0;
         m_windowId = std::uint32_t(top->winId());
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, m_windowId), nullptr);
-        const bool suits = geometry && takesPixelsAsTheyAre(c, geometry->depth);
-        m_depth = geometry ? geometry->depth : 0;
+        m_depth = geometry && takesPixelsAsTheyAre(c, geometry->depth) ? geometry->depth : 0;
         std::free(geometry);
-        if (suits) {
-            m_context = xcb_generate_id(c);
-            xcb_create_gc(c, m_context, m_windowId, 0, nullptr);
-        }
     }
     const std::size_t lineBytes = std::size_t(m_round.bytesPerLine());
-    if (!m_directUsable || !m_context || lineBytes != std::size_t(width()) * 4
+    if (!m_directUsable || !m_depth || lineBytes != std::size_t(width()) * 4
         || lineBytes * std::size_t(height()) + 32 > std::size_t(xcb_get_maximum_request_length(c)) * 4)
         return false;
-    const Drawer::Target target{c, m_windowId, m_context, m_depth, mapTo(top, QPoint(0, 0)), width(), height()};
-    m_drawer = std::make_unique<Drawer>(target, m_round, m_motion, m_clock, tickInterval(), m_directUsable);
-    return true;
+    const Drawer::Target target{m_windowId, m_depth, mapTo(top, QPoint(0, 0)), width(), height()};
+    m_drawer = std::make_unique<Drawer>(target, m_round, m_motion, m_clock, tickIntervalNs(), m_directUsable);
+    if (!m_drawer->started())
+        m_drawer.reset();
+    return m_drawer != nullptr;
 }
 
 void Banner::stopDrawer() { m_drawer.reset(); }

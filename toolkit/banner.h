@@ -76,8 +76,8 @@ private:
     class Drawer;
 
     std::int64_t steps() const { return m_motion.steps(m_clock()); }
-    // Milliseconds between two looks at the clock: a step, or a frame of the screen if longer.
-    int tickInterval() const;
+    // Nanoseconds between two looks at the clock: a step, or a frame of the screen if longer.
+    std::int64_t tickIntervalNs() const;
     void restart();
     void tick();
     void invalidate();
@@ -95,12 +95,11 @@ private:
     int m_lineHeight = 0;
     QImage m_round;
     QTimer m_ticker;
-    // The direct path: the window it draws to, its drawing context on the display, whether
-    // that window's picture of the banner may be stale (it was exposed and not yet repainted),
-    // and the thread drawing the steps while the banner shows.
+    // The direct path: the window it draws to and that window's depth (0 where the banner's
+    // pixels do not suit it), whether that window's picture of the banner may be stale (it was
+    // exposed and not yet repainted), and the thread drawing the steps while the banner shows.
     QObject* m_watched = nullptr;
     std::uint32_t m_windowId = 0;
-    std::uint32_t m_context = 0;
     std::uint8_t m_depth = 0;
     std::atomic<bool> m_directUsable = false;
     std::unique_ptr<Drawer> m_drawer;
