@@ -9,8 +9,10 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +75,8 @@ public:
         // A put never needs an exposure event back.
         const std::uint32_t noExposures = 0;
         xcb_create_gc(m_connection, m_context, m_target.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        shareRound();
+        if (!preparePresent())
+            shareRound();
         m_thread = std::thread([this] { run(); });
     }
 
@@ -124,10 +127,122 @@ private:
         shmctl(id, IPC_RMID, nullptr);
     }
 
+    // Present, the display's own queue of frames: the frames of the next tenth of a second are
+    // queued at once, each for the screen refresh it is to appear at and showing the lines where
+    // the clock will have carried them by then, so the thread wakes ten times a second instead
+    // of at every frame. Needs Present and XFixes (for the part of the pixmap each frame shows).
+    bool preparePresent()
+    {
+        xcb_connection_t* c = m_connection;
+        const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &xcb_present_id);
+        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!present || !present->present || !fixes || !fixes->present)
+            return false;
+        // XFixes serves only a client that has said which version it speaks.
+        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        const int round = m_round.height();
+        const int width = m_target.width;
+        const int rows = round + m_target.height;
+        // The round, then its first rows again: every position is one rectangle of the pixmap.
+        m_pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, m_target.depth, m_pixmap, m_target.window, std::uint16_t(width), std::uint16_t(rows));
+        const std::size_t lineBytes = std::size_t(m_round.bytesPerLine());
+        const int chunk = std::max(1, int(65536 / lineBytes));  // far below any request limit
+        for (int y = 0; y < rows;) {
+            const int from = y % round;
+            const int count = std::min({chunk, rows - y, round - from});
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_pixmap, m_context, std::uint16_t(width), std::uint16_t(count), 0,
+                          std::int16_t(y), 0, m_target.depth, std::uint32_t(lineBytes * std::size_t(count)),
+                          m_round.constScanLine(from));
+            y += count;
+        }
+        m_region = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, m_region, 0, nullptr);
+        // The completion notices tell which refresh is on screen when (one comes for each frame
+        // shown; they are read a batch at a time).
+        xcb_present_select_input(c, xcb_generate_id(c), m_target.window, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+        xcb_present_notify_msc(c, m_target.window, 0, 0, 0, 0);
+        // A refusal of any of it (an old server, say) comes back as an error: then the pixels go
+        // the usual way.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (!readNotices()) {
+            xcb_free_pixmap(c, m_pixmap);
+            m_pixmap = 0;
+            return false;
+        }
+        return true;
+    }
+
+    // Takes in the completion notices that came; false when an error came instead.
+    bool readNotices()
+    {
+        bool fine = true;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if (event->response_type == 0) {
+                fine = false;
+            } else if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
+                const auto* notice = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
+                if (notice->event_type == XCB_PRESENT_COMPLETE_NOTIFY && notice->msc > m_msc) {
+                    if (!m_firstMsc) {
+                        m_firstMsc = notice->msc;
+                        m_firstUst = notice->ust;
+                    }
+                    m_msc = notice->msc;
+                    m_ust = notice->ust;
+                }
+            }
+            std::free(event);
+        }
+        return fine;
+    }
+
+    // Until stopped, or until the display refuses a frame (then the pixels path takes over).
+    void runPresenting()
+    {
+        constexpr std::uint64_t kAhead = 6;
+        const int round = m_round.height();
+        std::uint64_t queued = 0;
+        std::uint32_t serial = 1;
+        int last = -1;
+        while (!m_stop) {
+            if (!readNotices())
+                return;
+            if (!m_msc) {
+                sysinfo::sleepUntilNs(sysinfo::monotonicNs() + 2000000, m_stop);
+                continue;
+            }
+            // Microseconds a refresh, from the notices (a 60 Hz guess until two have come).
+            const double frame = m_msc > m_firstMsc ? double(m_ust - m_firstUst) / double(m_msc - m_firstMsc) : 1e6 / 60;
+            const std::int64_t nowUs = sysinfo::monotonicNs() / 1000;
+            const std::uint64_t current = m_msc + std::uint64_t(std::max<double>(0, double(nowUs - std::int64_t(m_ust)) / frame));
+            // The banner's clock may be a test's own; the display's counts on the monotonic one.
+            const std::int64_t clockOffset = m_clock() - sysinfo::monotonicMs();
+            for (std::uint64_t msc = std::max(queued, current) + 1; msc <= current + kAhead; ++msc) {
+                queued = msc;
+                const auto shownAt = std::int64_t((double(m_ust) + double(msc - m_msc) * frame) / 1000);
+                const int at = m_motion.position(shownAt + clockOffset, round);
+                if (at == last)
+                    continue;
+                last = at;
+                const xcb_rectangle_t part{0, std::int16_t(at), std::uint16_t(m_target.width), std::uint16_t(m_target.height)};
+                xcb_xfixes_set_region(m_connection, m_region, 1, &part);
+                xcb_present_pixmap(m_connection, m_target.window, m_pixmap, serial++, 0, m_region,
+                                   std::int16_t(m_target.origin.x()), std::int16_t(m_target.origin.y() - at), 0, 0, 0,
+                                   XCB_PRESENT_OPTION_NONE, msc, 0, 0, 0, nullptr);
+            }
+            xcb_flush(m_connection);
+            // Awake again two refreshes before the queue runs out.
+            const double wakeUs = double(m_ust) + (double(queued - m_msc) - 2) * frame;
+            sysinfo::sleepUntilNs(std::int64_t(wakeUs * 1000), m_stop);
+        }
+    }
+
     void run()
     {
         // Named for whoever looks at the program's threads.
         pthread_setname_np(pthread_self(), "banner");
+        if (m_pixmap)
+            runPresenting();
         std::int64_t next = sysinfo::monotonicNs();
         int shown = -1;
         while (!m_stop) {
@@ -177,6 +292,14 @@ private:
     xcb_gcontext_t m_context = 0;
     xcb_shm_seg_t m_segment = 0;
     void* m_shared = nullptr;
+    // The Present path: the pixmap of the round, the part each frame shows, and the latest and
+    // first refresh (count and microsecond time) the display has told of.
+    xcb_pixmap_t m_pixmap = 0;
+    xcb_xfixes_region_t m_region = 0;
+    std::uint64_t m_msc = 0;
+    std::uint64_t m_ust = 0;
+    std::uint64_t m_firstMsc = 0;
+    std::uint64_t m_firstUst = 0;
     std::atomic<std::uint32_t> m_stop = 0;
     std::thread m_thread;
 };

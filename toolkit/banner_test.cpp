@@ -1,5 +1,6 @@
 #include "toolkit/banner.h"
 
+#include "platform/sysinfo.h"
 #include "toolkit/fonts.h"
 #include "toolkit/testsupport.h"
 
@@ -126,8 +127,9 @@ TEST(Banner, IndentedLinesKeepTheirLeadingBlanks)
 }
 
 // On an X display the steps go straight to the window from the banner's own thread: what the
-// display shows is the round at the clock's position, also after the window was exposed and
-// painted over; the thread ends with the banner's hiding.
+// display shows is the round where the clock has carried it, also after the window was
+// exposed and painted over; the thread ends with the banner's hiding. The clock runs as time
+// does (frames are drawn ahead for the moment they appear), from a start the test sets.
 TEST(Banner, OnAnXDisplayItsThreadPutsTheClocksPositionOnScreen)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -137,21 +139,38 @@ TEST(Banner, OnAnXDisplayItsThreadPutsTheClocksPositionOnScreen)
     const int round = tall.banner.roundHeight();
 
     ClockedBanner view(47);
+    std::atomic<std::int64_t> start = 0;
+    view.banner.setClock([&] { return sysinfo::monotonicMs() - start.load(); });
     view.banner.show();
     ASSERT_TRUE(test::spinUntil([&] { return view.banner.windowHandle()->isExposed(); }));
-    // The toolkit paints first; the next step hands over to the thread.
-    ASSERT_TRUE(test::spinUntil([&] {
-        view.now += 10;
-        return threadNamed("banner");
-    }));
-    const auto onScreen = [&] {
-        return view.banner.screen()->grabWindow(view.banner.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The toolkit paints first; a later step hands over to the thread.
+    ASSERT_TRUE(test::spinUntil([&] { return threadNamed("banner"); }));
+    // Whether the window shows the round at the clock's position while the screen is read (a
+    // frame is drawn for the moment it appears; the clock moves on meanwhile).
+    const auto showsTheClock = [&] {
+        const int before = view.banner.position();
+        const QImage shot =
+            view.banner.screen()->grabWindow(view.banner.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const int after = view.banner.position();
+        const int span = (after - before + round) % round;
+        for (int ahead = -1; ahead <= span + 1; ++ahead)
+            if (firstWrongRow(shot, reference, (before + ahead + round) % round) < 0)
+                return true;
+        return false;
     };
-    for (int at : {5, 6, round - 20, round - 1}) {
+    // Looks again for up to two seconds: the frames come from another thread.
+    const auto soonShowsTheClock = [&] {
+        for (const std::int64_t end = sysinfo::monotonicMs() + 2000; sysinfo::monotonicMs() < end; test::pumpEvents(10))
+            if (showsTheClock())
+                return true;
+        return false;
+    };
+    for (int at : {5, round / 2, round - 20, round - 1}) {
         SCOPED_TRACE(at);
-        view.now = 1000 + std::int64_t(at) * 10 + round * 10 * 7;
-        EXPECT_TRUE(test::spinUntil([&] { return firstWrongRow(onScreen(), reference, at) < 0; }, 2000))
-            << "first wrong row " << firstWrongRow(onScreen(), reference, at);
+        // The clock jumps to the moment that puts the lines at AT.
+        start = sysinfo::monotonicMs() - std::int64_t(at) * 10 - std::int64_t(round) * 10 * 7;
+        view.banner.setClock([&] { return sysinfo::monotonicMs() - start.load(); });
+        EXPECT_TRUE(soonShowsTheClock());
     }
 
     // Painted over behind the toolkit's back, then exposed: whole again.
@@ -165,9 +184,7 @@ TEST(Banner, OnAnXDisplayItsThreadPutsTheClocksPositionOnScreen)
     xcb_clear_area(c, 1, window, 0, 0, 0, 0);
     xcb_free_gc(c, ink);
     xcb_flush(c);
-    const int at = round - 1;
-    EXPECT_TRUE(test::spinUntil([&] { return firstWrongRow(onScreen(), reference, at) < 0; }, 2000))
-        << "first wrong row " << firstWrongRow(onScreen(), reference, at);
+    EXPECT_TRUE(soonShowsTheClock());
 
     view.banner.hide();
     EXPECT_FALSE(threadNamed("banner"));
