@@ -138,7 +138,8 @@ private:
         const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
         if (!present || !present->present || !fixes || !fixes->present)
             return false;
-        // XFixes serves only a client that has said which version it speaks.
+        // Each serves a client that has said which version it speaks.
+        std::free(xcb_present_query_version_reply(c, xcb_present_query_version(c, 1, 0), nullptr));
         std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
         const int round = m_round.height();
         const int width = m_target.width;
