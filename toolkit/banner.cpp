@@ -15,7 +15,6 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -455,8 +454,12 @@ bool Banner::startDrawer()
         return false;
     const Drawer::Target target{m_windowId, m_depth, mapTo(top, QPoint(0, 0)), width(), height()};
     m_drawer = std::make_unique<Drawer>(target, m_round, m_motion, m_clock, tickIntervalNs(), m_directUsable);
-    if (!m_drawer->started())
+    if (!m_drawer->started()) {
+        // No connection of its own to the display: the toolkit's repaint goes on, and no step
+        // tries to connect again while the banner stays in this window.
         m_drawer.reset();
+        m_depth = 0;
+    }
     return m_drawer != nullptr;
 }
 
