@@ -74,8 +74,6 @@ public:
         // A put never needs an exposure event back.
         const std::uint32_t noExposures = 0;
         xcb_create_gc(m_connection, m_context, m_target.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        if (!preparePresent())
-            shareRound();
         m_thread = std::thread([this] { run(); });
     }
 
@@ -196,7 +194,8 @@ private:
         return fine;
     }
 
-    // Until stopped, or until the display refuses a frame (then the pixels path takes over).
+    // Until stopped, or until the display refuses a frame (then the pixels path takes over,
+    // without shared memory).
     void runPresenting()
     {
         constexpr std::uint64_t kAhead = 6;
@@ -241,8 +240,11 @@ private:
     {
         // Named for whoever looks at the program's threads.
         pthread_setname_np(pthread_self(), "banner");
-        if (m_pixmap)
+        // The set-up asks the display and waits for its answers: here, not on the window's thread.
+        if (preparePresent())
             runPresenting();
+        else
+            shareRound();
         std::int64_t next = sysinfo::monotonicNs();
         int shown = -1;
         while (!m_stop) {
@@ -406,11 +408,10 @@ std::int64_t Banner::tickIntervalNs() const
 // banner shows and runs.
 void Banner::restart()
 {
-    if (m_motion.active && isVisible()) {
+    if (m_motion.active && isVisible())
         m_ticker.start(int((tickIntervalNs() + 999999) / 1000000));
-    } else {
+    else
         m_ticker.stop();
-    }
 }
 
 void Banner::tick()
