@@ -75,14 +75,20 @@ endfunction()
 # names. Files that the build makes are given by absolute path, with the targets that make them
 # in DEPENDS. The programs are listed in dist/CMakeLists.txt; it packs everything.
 function(brikx_dist)
-  cmake_parse_arguments(D "" "DESTINATION" "FILES;DEPENDS" ${ARGN})
-  if(NOT D_DESTINATION OR NOT D_FILES)
-    message(FATAL_ERROR "brikx_dist: FILES and DESTINATION are needed")
+  cmake_parse_arguments(D "" "DESTINATION;FOLDER;STAMP" "FILES;DEPENDS" ${ARGN})
+  if(NOT D_DESTINATION OR (NOT D_FILES AND NOT D_FOLDER))
+    message(FATAL_ERROR "brikx_dist: FILES or FOLDER, and DESTINATION are needed")
   endif()
   foreach(file IN LISTS D_FILES)
     get_filename_component(source ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     get_filename_component(name ${file} NAME)
     set_property(GLOBAL APPEND PROPERTY BRIKX_DIST_FILES "${D_DESTINATION}/${name}|${source}")
   endforeach()
+  # A folder made by a build step: every file in it when the tree is laid out; STAMP is the
+  # file that step touches last, for the packing to depend on.
+  if(D_FOLDER)
+    set_property(GLOBAL APPEND PROPERTY BRIKX_DIST_FILES "${D_DESTINATION}/*|${D_FOLDER}")
+    set_property(GLOBAL APPEND PROPERTY BRIKX_DIST_STAMPS ${D_STAMP})
+  endif()
   set_property(GLOBAL APPEND PROPERTY BRIKX_DIST_DEPENDS ${D_DEPENDS})
 endfunction()
