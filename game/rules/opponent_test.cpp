@@ -41,8 +41,9 @@ TEST(OpponentTest, SlotsKeepThePaceAtEveryInterval)
             int slots = 0;
             for (int m = 0; m < 60; ++m) {
                 const int n = slotCount(pace, interval, m);
-                EXPECT_EQ(scheduleFrom(pace, interval, 0, 0).budget(scheduleFrom(pace, interval, 0, 0).position(m)), n)
-                    << "schedule and slots agree, interval " << m;
+                const Schedule s = scheduleFrom(pace, interval, 0, 0);
+                EXPECT_LE(s.budget(s.position(m)), n) << "a plan never asks for more than the slots, interval " << m;
+                EXPECT_GE(s.budget(s.position(m)), n - 1) << "nor for much less, interval " << m;
                 for (int i = 0; i < n; ++i) {
                     const std::int64_t t = std::int64_t(m) * interval + slotOffset(pace, interval, m, i);
                     ASSERT_GE(t, pace.reactionMs) << strengthName(strength) << " level " << level;

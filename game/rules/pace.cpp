@@ -53,8 +53,17 @@ Schedule scheduleFrom(const Pace& pace, int interval, int m, int used)
         s.lead[k] = std::uint16_t(slotCount(pace, interval, m + k));
     s.lead[0] = std::uint16_t(std::max(0, s.lead[0] - used));
     s.cycleCount = std::min(period, Schedule::kMaxCycle);
-    for (int k = 0; k < s.cycleCount; ++k)
+    int fewest = Schedule::kUnlimited;
+    for (int k = 0; k < s.cycleCount; ++k) {
         s.cycle[k] = std::uint16_t(slotCount(pace, interval, m + s.leadCount + k));
+        fewest = std::min<int>(fewest, s.cycle[k]);
+    }
+    // When every interval holds a slot or more, the planner counts on the fewest any holds (an
+    // interval with one more leaves it unused): one budget for all is far quicker to plan with.
+    if (fewest > 0) {
+        s.cycle[0] = std::uint16_t(fewest);
+        s.cycleCount = 1;
+    }
     return s;
 }
 

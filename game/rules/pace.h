@@ -18,7 +18,8 @@ struct Pace {
 };
 
 // How many actions the computer may take in each interval from now on: LEAD[0] for the
-// interval it is in, then the rest of LEAD, then CYCLE over and over.
+// interval it is in, then the rest of LEAD, then CYCLE over and over. A plan made on it never
+// asks for more actions in an interval than its slots hold.
 struct Schedule {
     static constexpr int kMaxLead = 48;
     static constexpr int kMaxCycle = 64;  // enough for periods of up to 640 ms in steps of 10
@@ -45,7 +46,8 @@ struct Schedule {
 int slotCount(const Pace& pace, int interval, int m);
 int slotOffset(const Pace& pace, int interval, int m, int i);
 
-// The budgets from interval M after the entry on, USED slots of interval M already gone.
+// The budgets from interval M after the entry on, USED slots of interval M already gone. Where
+// the intervals after the reaction hold one slot or more, each counts as the fewest any holds.
 Schedule scheduleFrom(const Pace& pace, int interval, int m, int used);
 
 }  // namespace brikx::engine

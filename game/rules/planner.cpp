@@ -36,14 +36,14 @@ double Planner::placeValue(const PlanBoard& board, char letter, const PiecePose&
 
 const std::vector<RankedPlace>& Planner::rank(const PlanInput& input)
 {
-    m_reach.search(input.board, input.letter, input.pose, input.schedule);
-    const std::vector<Placement>& places = m_reach.placements();
+    m_input = input;
+    const std::vector<PiecePose>& places = m_reach.search(input.board, input.letter, input.pose, input.schedule);
     m_ranked.clear();
     m_after.resize(places.size());
     std::vector<double> pieceTerms(places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const double value = placeValue(input.board, input.letter, places[i].pose, m_after[i], &pieceTerms[i]);
-        m_ranked.push_back({places[i].pose, value, int(i)});
+        const double value = placeValue(input.board, input.letter, places[i], m_after[i], &pieceTerms[i]);
+        m_ranked.push_back({places[i], value, int(i)});
     }
     auto better = [](const RankedPlace& a, const RankedPlace& b) { return a.value > b.value; };
     std::stable_sort(m_ranked.begin(), m_ranked.end(), better);
@@ -59,10 +59,9 @@ const std::vector<RankedPlace>& Planner::rank(const PlanInput& input)
         if (place.value <= kLost)
             break;
         const PlanBoard& after = m_after[place.index];
-        m_nextReach.search(after, input.nextLetter, kEntry, input.nextSchedule);
         double best = kLost;
-        for (const Placement& next : m_nextReach.placements())
-            best = std::max(best, placeValue(after, input.nextLetter, next.pose, final, nullptr));
+        for (const PiecePose& next : m_nextReach.search(after, input.nextLetter, kEntry, input.nextSchedule))
+            best = std::max(best, placeValue(after, input.nextLetter, next, final, nullptr));
         // A place after which the next piece can only lose is still better than losing now.
         place.value = best <= kLost ? kLost / 2 + place.value : pieceTerms[place.index] + best;
     }
@@ -72,9 +71,9 @@ const std::vector<RankedPlace>& Planner::rank(const PlanInput& input)
     return m_ranked;
 }
 
-std::vector<PlannedAction> Planner::actionsTo(const RankedPlace& place) const
+std::vector<PlannedAction> Planner::actionsTo(const RankedPlace& place)
 {
-    return m_reach.actionsTo(m_reach.placements()[place.index]);
+    return m_reach.pathTo(m_input.board, m_input.letter, m_input.pose, m_input.schedule, place.pose);
 }
 
 }  // namespace brikx::engine

@@ -32,7 +32,7 @@ struct PlanInput {
 struct RankedPlace {
     PiecePose pose;
     double value = 0;
-    int index = 0;  // in the search's placements
+    int index = 0;  // in the search's placements, and in the wells they leave
 };
 
 class Planner {
@@ -44,8 +44,8 @@ public:
     // Every place the piece can reach, best first. Never empty: a piece that cannot move at
     // all still locks where it is.
     const std::vector<RankedPlace>& rank(const PlanInput& input);
-    // The actions to a place of the last rank(), in order.
-    std::vector<PlannedAction> actionsTo(const RankedPlace& place) const;
+    // The actions to a place of the last rank(), in order, the soonest way there.
+    std::vector<PlannedAction> actionsTo(const RankedPlace& place);
 
     const PlannerOptions& options() const { return m_options; }
     void setWeights(const Weights& weights) { m_options.weights = weights; }
@@ -56,6 +56,7 @@ private:
                       double* pieceTerms) const;
 
     PlannerOptions m_options;
+    PlanInput m_input;
     Reach m_reach;
     Reach m_nextReach;
     std::vector<RankedPlace> m_ranked;

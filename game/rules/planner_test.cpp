@@ -3,6 +3,7 @@
 // through the rules (Game::act and Game::step) to show that it lands where the planner said.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -35,18 +36,7 @@ Playfield& fill(Playfield& field, int first, int last, std::string_view text)
 
 bool found(const Reach& reach, const PiecePose& pose)
 {
-    for (const Placement& p : reach.placements())
-        if (p.pose == pose)
-            return true;
-    return false;
-}
-
-const Placement* placementAt(const Reach& reach, const PiecePose& pose)
-{
-    for (const Placement& p : reach.placements())
-        if (p.pose == pose)
-            return &p;
-    return nullptr;
+    return std::find(reach.placements().begin(), reach.placements().end(), pose) != reach.placements().end();
 }
 
 PiecePose poseOf(const PieceState& piece) { return {piece.x, piece.y, piece.rotation}; }
@@ -167,23 +157,20 @@ TEST(ReachTest, ASlideUnderAnOverhangIsFound)
     Reach reach;
 
     reach.search(board, 'c', kEntry, unlimited());
-    const Placement* slide = placementAt(reach, under);
-    ASSERT_NE(slide, nullptr);
-    EXPECT_EQ(playThrough(field, 'c', kEntry, reach.actionsTo(*slide)).pose, under);
+    ASSERT_TRUE(found(reach, under));
+    EXPECT_EQ(playThrough(field, 'c', kEntry, reach.pathTo(board, 'c', kEntry, unlimited(), under)).pose, under);
 
     // At its pace at level 1 the hard computer has time for it too, and the plan keeps the pace.
-    const PlayStyle hard = playStyle(Strength::Hard);
-    reach.search(board, 'c', kEntry, scheduleFrom(hard.pace, stepInterval(1), 0, 0));
-    slide = placementAt(reach, under);
-    ASSERT_NE(slide, nullptr);
-    EXPECT_EQ(playThrough(field, 'c', kEntry, reach.actionsTo(*slide)).pose, under);
+    const Schedule hard = scheduleFrom(playStyle(Strength::Hard).pace, stepInterval(1), 0, 0);
+    reach.search(board, 'c', kEntry, hard);
+    ASSERT_TRUE(found(reach, under));
+    EXPECT_EQ(playThrough(field, 'c', kEntry, reach.pathTo(board, 'c', kEntry, hard, under)).pose, under);
 
     // At level 15 the easy computer's first action comes after the piece has landed: the
     // square can only drop straight down, onto row 17.
-    const PlayStyle easy = playStyle(Strength::Easy);
-    reach.search(board, 'c', kEntry, scheduleFrom(easy.pace, stepInterval(15), 0, 0));
+    reach.search(board, 'c', kEntry, scheduleFrom(playStyle(Strength::Easy).pace, stepInterval(15), 0, 0));
     ASSERT_EQ(reach.placements().size(), 1u);
-    EXPECT_EQ(reach.placements()[0].pose, (PiecePose{5, 17, 1}));
+    EXPECT_EQ(reach.placements()[0], (PiecePose{5, 17, 1}));
 }
 
 TEST(ReachTest, ATurnTheWallBlocksIsNotClaimed)
@@ -209,8 +196,9 @@ TEST(ReachTest, ATurnTheWallBlocksIsNotClaimed)
     // Rotation 3 points its nub left, into the cave; one column left the wall no longer
     // blocks, and the turn to rotation 4 is a tuck the rules allow.
     EXPECT_TRUE(found(reach, {8, 19, 4}));
-    for (const Placement& p : reach.placements())
-        EXPECT_EQ(playThrough(field, 'e', kEntry, reach.actionsTo(p)).pose, p.pose);
+    const std::vector<PiecePose> places = reach.placements();
+    for (const PiecePose& p : places)
+        EXPECT_EQ(playThrough(field, 'e', kEntry, reach.pathTo(board, 'e', kEntry, unlimited(), p)).pose, p);
 }
 
 TEST(ReachTest, EveryPlacementIsPlayedBackExactly)
@@ -222,11 +210,14 @@ TEST(ReachTest, EveryPlacementIsPlayedBackExactly)
         for (const int level : {1, 9, 14, 15}) {
             for (int letter = 0; letter < kLetterCount; ++letter) {
                 const char l = letterFromIndex(letter);
-                reach.search(board, l, kEntry, scheduleFrom(playStyle(strength).pace, stepInterval(level), 0, 0));
-                ASSERT_FALSE(reach.placements().empty());
-                for (const Placement& p : reach.placements()) {
+                const Schedule schedule = scheduleFrom(playStyle(strength).pace, stepInterval(level), 0, 0);
+                const std::vector<PiecePose> places = reach.search(board, l, kEntry, schedule);
+                ASSERT_FALSE(places.empty());
+                for (const PiecePose& p : places) {
                     SCOPED_TRACE(std::string(strengthName(strength)) + " level " + std::to_string(level) + " " + l);
-                    ASSERT_EQ(playThrough(field, l, kEntry, reach.actionsTo(p)).pose, p.pose);
+                    const std::vector<PlannedAction> path = reach.pathTo(board, l, kEntry, schedule, p);
+                    ASSERT_TRUE(!path.empty() || p.x == kEntry.x) << "a way there";
+                    ASSERT_TRUE(sameCells(l, playThrough(field, l, kEntry, path).pose, p));
                 }
             }
         }
