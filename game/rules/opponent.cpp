@@ -22,7 +22,9 @@ PlayStyle playStyle(Strength strength)
         style.worseRange = 3;
         break;
     case Strength::Hard:
-        style.pace = {50, 100};
+        // 25 moves a second: at level 15 (20 ms a step) that is one move every other row, and
+        // enough to keep going there for thousands of rows; at 20 moves a second it is not.
+        style.pace = {40, 80};
         style.lookahead = true;
         break;
     }

@@ -30,7 +30,7 @@ struct Schedule {
     int leadCount = 0;
     int cycleCount = 1;
 
-    int slots() const { return leadCount + cycleCount; }
+    int positions() const { return leadCount + cycleCount; }
     // The schedule position of interval M from now; positions repeat once the lead is over.
     int position(int m) const { return m < leadCount ? m : leadCount + (m - leadCount) % cycleCount; }
     int next(int position) const
