@@ -1,14 +1,16 @@
 // Tunes the computer player's feature weights by the cross-entropy method: each generation
 // draws candidate weights from a normal distribution around the mean, lets each play the same
 // seeded headless games, and moves the mean and spread to the best quarter of them. The games
-// are hard ones on purpose (Hard's pace from a high starting level, looking at the current piece
-// only, where placing matters most and games end soon), so that a run is short enough for a
-// shared machine; the result is printed as the constants for game/rules/opponentweights.h, with
-// the command line that made it.
+// are hard ones on purpose, so that they end soon and tell the weights apart: a little slower than
+// Hard (20 moves a second, 100 ms to react), looking at the current piece only, from a high
+// starting level with rubble to dig through (with Hard's own pace nearly every candidate plays
+// to the cap). A run is short enough for a shared machine; the result is printed as the
+// constants for game/rules/opponentweights.h, with the command line that made it.
 //
 //   opponenttuner [--seed N] [--generations G] [--candidates C] [--games K] [--cap LINES]
-//                 [--level L]
-// Defaults: seed 26, 4 generations, 12 candidates, 2 games each, a cap of 300 lines, level 14.
+//                 [--level L] [--rubble ROWS]
+// Defaults: seed 26, 5 generations, 12 candidates, 3 games each, a cap of 1000 lines, level 14,
+// 8 rows of rubble.
 #include "game/rules/headless.h"
 #include "game/rules/opponent.h"
 #include "game/rules/opponentweights.h"
@@ -28,11 +30,12 @@ using namespace brikx::engine;
 
 struct Options {
     std::uint64_t seed = 26;
-    int generations = 4;
+    int generations = 5;
     int candidates = 12;
-    int games = 2;
-    std::int64_t cap = 300;
+    int games = 3;
+    std::int64_t cap = 1000;
     int level = 14;
+    int rubble = 8;
 };
 
 // A standard normal draw from two uniform ones (Box and Muller), the same on every library.
@@ -53,7 +56,8 @@ double fitness(const Weights& weights, const Options& o, int generation)
         setup.player1 = playStyle(Strength::Hard);
         setup.player1.weights = weights;
         setup.player1.lookahead = false;
-        setup.handicap = Handicap{o.level, 0};
+        setup.player1.pace = {50, 100};
+        setup.handicap = Handicap{o.level, o.rubble};
         setup.lineCap = o.cap;
         lines += double(playHeadless(setup).lines[0]);
     }
@@ -87,12 +91,15 @@ int main(int argc, char** argv)
             o.cap = v;
         else if (option(i, argc, argv, "--level", v))
             o.level = int(v);
+        else if (option(i, argc, argv, "--rubble", v))
+            o.rubble = int(v);
         else {
-            std::fprintf(stderr, "usage: opponenttuner [--seed N] [--generations G] [--candidates C] [--games K] [--cap LINES] [--level L]\n");
+            std::fprintf(stderr, "usage: opponenttuner [--seed N] [--generations G] [--candidates C] [--games K] [--cap LINES] [--level L] [--rubble ROWS]\n");
             return 2;
         }
     }
-    if (o.generations < 1 || o.candidates < 4 || o.games < 1 || o.cap < 1 || o.level < 1 || o.level > 14) {
+    if (o.generations < 1 || o.candidates < 4 || o.games < 1 || o.cap < 1 || o.level < 1 || o.level > 14 ||
+        o.rubble < 0 || o.rubble > 19) {
         std::fprintf(stderr, "opponenttuner: a value is out of range\n");
         return 2;
     }
@@ -130,8 +137,8 @@ int main(int argc, char** argv)
                      scored.front().first, fitness(mean, o, gen), scored[elite - 1].first);
     }
 
-    std::printf("// Tuned by: opponenttuner --seed %llu --generations %d --candidates %d --games %d --cap %lld --level %d\n",
-                (unsigned long long)o.seed, o.generations, o.candidates, o.games, (long long)o.cap, o.level);
+    std::printf("// Tuned by: opponenttuner --seed %llu --generations %d --candidates %d --games %d --cap %lld --level %d --rubble %d\n",
+                (unsigned long long)o.seed, o.generations, o.candidates, o.games, (long long)o.cap, o.level, o.rubble);
     std::printf("inline constexpr Weights kOpponentWeights = {");
     for (int k = 0; k < Features::kCount; ++k)
         std::printf("%s%.2f", k ? ", " : "", mean[k]);
