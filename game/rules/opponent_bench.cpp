@@ -6,11 +6,16 @@
 //   hard-beats-normal F       share of the matches Hard wins against Normal
 //   normal-beats-easy F       and Normal against Easy (sides alternate)
 //   decision-us median M p99 P
-//                             time to plan a piece at Hard at its pace, on one core
+//                             time to plan a piece at Hard at its pace: the thread's own CPU
+//                             time, so that other work on a shared machine does not count
+//   decision-wall-us median M p99 P
+//                             the same by the wall clock
 //   opponent_bench [--quick]  (quick: 5 seeds, a cap of 10,000 lines, 40 matches a pairing;
 //                              full: 20 seeds, 100,000 lines, 200 matches)
 #include "game/rules/headless.h"
 #include "game/rules/opponent.h"
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +27,13 @@ namespace {
 
 using namespace brikx::engine;
 using Clock = std::chrono::steady_clock;
+
+double threadMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 template <typename T>
 T percentile(std::vector<T> values, double p)
@@ -77,6 +89,7 @@ int main(int argc, char** argv)
 
     // Each strength at its pace; Hard's plans are timed on the way.
     std::vector<double> decisions;
+    std::vector<double> wallDecisions;
     std::int64_t medians[3] = {};
     int hardLevel = 0;
     for (const Strength strength : {Strength::Easy, Strength::Normal, Strength::Hard}) {
@@ -88,12 +101,16 @@ int main(int argc, char** argv)
             setup.player1 = playStyle(strength);
             setup.lineCap = cap;
             Clock::time_point start;
+            double cpuStart = 0;
             if (strength == Strength::Hard) {
                 setup.onDecision = [&](bool before) {
-                    if (before)
+                    if (before) {
                         start = Clock::now();
-                    else
-                        decisions.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                        cpuStart = threadMicros();
+                        return;
+                    }
+                    decisions.push_back(threadMicros() - cpuStart);
+                    wallDecisions.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
                 };
             }
             const HeadlessResult r = playHeadless(setup);
@@ -112,6 +129,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::printf("normal-beats-easy %.2f\n", beats(Strength::Normal, Strength::Easy, matches));
     std::printf("decision-us median %.0f p99 %.0f\n", percentile(decisions, 0.5), percentile(decisions, 0.99));
+    std::printf("decision-wall-us median %.0f p99 %.0f\n", percentile(wallDecisions, 0.5), percentile(wallDecisions, 0.99));
     std::fprintf(stderr, "(quality games: lines %s; %.0f s in all)\n",
                  [&] {
                      static char text[512];
