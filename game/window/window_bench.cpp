@@ -123,10 +123,14 @@ void measure(GameModel& model, GameWindow& window, bool top, int seconds)
                 qPrintable(QGuiApplication::platformName()));
 }
 
-// A match against the computer at Hard, from the Extras menu.
+// A match against the computer at Hard, from the Extras menu. With BRIKX_BENCH_MATCH_LEVEL set
+// (a starting level, for looking at a whole match on the display) the match starts there and is
+// not started again when it ends.
 void measureMatch(GameModel& model, GameWindow& window, int seconds)
 {
-    model.setGameType(GameType::Normal);
+    const char* level = std::getenv("BRIKX_BENCH_MATCH_LEVEL");
+    model.setGameType(level ? GameType::Handicap : GameType::Normal);
+    model.setHandicapTexts(level ? level : "1", "0");
     guard([&] { window.opponentItems().strengthClick(Strength::Hard); });
     auto start = [&] { guard([&] { window.opponentItems().matchItem->trigger(); }); };
     start();
@@ -138,7 +142,8 @@ void measureMatch(GameModel& model, GameWindow& window, int seconds)
             ++starts;
         }
     });
-    restarter.start(50);
+    if (!level)
+        restarter.start(50);
     pump(1500);
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = cpuSeconds();
