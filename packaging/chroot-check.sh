@@ -38,6 +38,26 @@ in_chroot apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")" |
 in_chroot dpkg-query -W -f='${Package} ${Version}\n' >"$out/chroot-packages.txt"
 echo "chroot: $(wc -l <"$out/chroot-packages.txt") packages installed"
 
+# Every program, those in the archive included, finds its libraries; so does Qt's platform
+# plugin; and what the programs open at run time is there.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+tree=$dir/tmp/brikx-tree
+rm -rf "$tree"
+"${BRIKX_BUILD_DIR:-$top/build}/bin/edtpack" extract "$dir/usr/lib/brikx/Brikx.edt" "$tree"
+for program in /usr/lib/brikx/installer /usr/lib/brikx/brikxstart /usr/lib/brikx/brikxreg /tmp/brikx-tree/*.exe \
+               /usr/lib/$multiarch/qt6/plugins/platforms/libqxcb.so; do
+  if in_chroot ldd "$program" | grep 'not found'; then
+    echo "chroot: $program misses a library" >&2
+    exit 1
+  fi
+done
+rm -rf "$tree"
+for file in /usr/lib/$multiarch/libSDL2-2.0.so.0 /usr/lib/$multiarch/libSDL2_mixer-2.0.so.0 \
+            /usr/lib/$multiarch/libfluidsynth.so.3 /usr/share/sounds/sf2/default-GM.sf2; do
+  [ -e "$dir$file" ] || { echo "chroot: $file is missing" >&2; exit 1; }
+done
+echo "chroot: every program finds its libraries"
+
 # A fresh player, with an empty home.
 in_chroot userdel -r player 2>/dev/null || true
 in_chroot useradd -m -s /bin/bash player

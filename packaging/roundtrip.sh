@@ -26,8 +26,8 @@ trap stop_started EXIT
 log=$(mktemp /tmp/brikx-roundtrip-XXXXXX)
 
 # The package's own menu entry; the mirrored game link must shadow it under the same ID.
-package_entry=$(ls "$share"/applications/*.desktop)
-[ "$(echo "$package_entry" | wc -l)" -eq 1 ] || fail "the package holds more than one menu entry: $package_entry"
+package_entry=$(grep -lx 'Exec=brikx' "$share"/applications/*.desktop) || fail "no menu entry runs brikx in $share"
+[ "$(echo "$package_entry" | wc -l)" -eq 1 ] || fail "more than one menu entry runs brikx: $package_entry"
 mirrored_entry=$apps/$(basename "$package_entry")
 
 quit_menu() {
@@ -58,6 +58,7 @@ wait_for 300 window_of ORVEL >/dev/null || fail "the game did not start after th
 sleep 1
 shot 3_main_menu
 [ -f "$mirrored_entry" ] || fail "no mirrored entry $mirrored_entry: $(ls -A "$apps" 2>&1)"
+cp "$mirrored_entry" "$out/package_mirrored_entry.desktop"
 grep -qx 'Name=Brikx' "$mirrored_entry" || fail "the mirrored entry is not named Brikx"
 grep -q '^Exec=.*/lib/brikx/brikxstart"' "$mirrored_entry" || fail "the mirrored entry does not start the package's brikxstart"
 [ "$(grep -l '^Name=Brikx$' "$apps"/*.desktop | wc -l)" -eq 1 ] || fail "two entries named Brikx in $apps"
