@@ -17,7 +17,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image.h"
 #include "toolkit/mediabar.h"
-#include "toolkit/mediaplayer.h"
+#include "media/mediaplayer.h"
 #include "toolkit/timer.h"
 
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // target directory as typed, the directory's creation, the joke buttons and the click sound.
 #include "installer/installer_testsupport.h"
 
-#include "toolkit/mediaplayer.h"
+#include "media/mediaplayer.h"
 #include "toolkit/timer.h"
 
 #include <QApplication>

@@ -3,19 +3,19 @@
 // windows created in their order and wired as the main routine wires them.
 #pragma once
 
-#include "game/shell/credits.h"
+#include "game/shell/creditswindow.h"
 #include "game/shell/gameshell.h"
 #include "game/shell/mainmenu.h"
-#include "game/shell/options.h"
-#include "game/shell/settings_testsupport.h"
-#include "game/engine/tform1.h"
-#include "game/engine/tform5.h"
+#include "game/shell/optionswindow.h"
+#include "game/store/settings_testsupport.h"
+#include "game/window/handicapdialog.h"
+#include "game/window/gamewindow.h"
 
 #include "platform/prefix.h"
 #include "platform/testprefix.h"
 #include "toolkit/application.h"
-#include "toolkit/mediafixtures.h"
-#include "toolkit/mediaplayer.h"
+#include "media/mediafixtures.h"
+#include "media/mediaplayer.h"
 #include "toolkit/opendialog.h"
 
 #include <QImage>
@@ -86,21 +86,21 @@ inline void seedInstallTree(const TempPrefix& prefix, const std::string& folder 
 
 // The program's windows, created in their order and wired as main() wires them.
 struct Program {
-    TMAIN* MAIN;
-    TForm3* Form3;
-    TForm4* Form4;
+    MainMenu* MAIN;
+    CreditsWindow* Form3;
+    OptionsWindow* Form4;
     std::unique_ptr<ShellServices> shell;
-    engine::TForm5* Form5;
-    engine::TForm1* Form1;
+    engine::GameWindow* Form5;
+    engine::HandicapDialog* Form1;
 
     explicit Program(Application& app)
     {
-        MAIN = app.createForm<TMAIN>();
-        Form3 = app.createForm<TForm3>();
-        Form4 = app.createForm<TForm4>();
+        MAIN = app.createForm<MainMenu>();
+        Form3 = app.createForm<CreditsWindow>();
+        Form4 = app.createForm<OptionsWindow>();
         shell = std::make_unique<ShellServices>(MAIN, Form4);
-        Form5 = app.createForm<engine::TForm5>(*shell);
-        Form1 = app.createForm<engine::TForm1>();
+        Form5 = app.createForm<engine::GameWindow>(*shell);
+        Form1 = app.createForm<engine::HandicapDialog>();
         Form5->setHandicapDialog(Form1);
         Form1->setGameWindow(Form5);
         MAIN->connectWindows(Form3, Form4, Form5);

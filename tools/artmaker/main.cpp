@@ -3,7 +3,7 @@
 //   OUTDIR/pictures/<name>.png                 the embedded pictures, to look at;
 //   OUTDIR/artwork_data.cpp                    the embedded pictures as PNG byte arrays.
 // Exit code 0 on success, 1 when a file cannot be written, 2 on bad usage.
-#include "game/engine/pieces.h"
+#include "game/rules/pieces.h"
 #include "tools/artmaker/blocksets.h"
 #include "tools/artmaker/pictures.h"
 
