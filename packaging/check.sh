@@ -4,15 +4,16 @@
 # are overridden in lintian-overrides, each with its reason), the AppStream metadata and the
 # menu entry pass their validators, and a player's round trip through the unpacked package
 # runs on an X server with a fresh HOME.
-#   check.sh SOURCE_DIR BUILD_DIR OUT_DIR
+#   check.sh SOURCE_DIR BUILD_DIR OUT_DIR CPACK
 set -euo pipefail
 top=$1
 build=$2
 out=$3
+cpack=$4
 rm -rf "$out"
 mkdir -p "$out"
 
-cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
+"$cpack" --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/brikx_*.deb)
 echo "== $(basename "$deb"): $(stat -c %s "$deb") bytes"
 dpkg-deb --field "$deb" Version Installed-Size Depends
@@ -30,5 +31,5 @@ desktop-file-validate "$root"/usr/share/applications/*.desktop
 echo "== round trip"
 home=$out/home
 mkdir -p "$home"
-env -u BRIKX_PREFIX -u XDG_DATA_HOME HOME="$home" \
+env -u BRIKX_PREFIX -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$home" \
   "$top/cmake/under-x.sh" "$top/packaging/roundtrip.sh" "$root/usr/games/brikx" "$out/shots"
