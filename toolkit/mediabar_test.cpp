@@ -23,9 +23,10 @@ TEST(MediaBarTest, GreysWhatDoesNotApplyAndPlaysOnClick)
 {
     using B = MediaBar::Button;
     ensureApp();
+    test::TempPrefix machine;
     prefix::ensure();
-    test::TempPrefix prefix;
-    const fs::path tune = prefix.hostC("tune.mid");
+    const fs::path tune = machine.hostC("tune.mid");
+    fs::create_directories(tune.parent_path());
     const Bytes bytes = oneSecondTune();
     std::ofstream(tune, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     MediaPlayer player;

@@ -198,6 +198,7 @@ void OptionsWindow::selectTrackClick()
     // A file the player cannot open is not kept as the track: saved, it would fail every later
     // show step until another file was chosen. The player goes back to the track as well, so
     // the next game opens what the settings hold.
+    musicDialog->setFileName(previous);
     m_musicPlayer->setDeviceType(MediaPlayer::DeviceType::AutoSelect);
     m_musicPlayer->setFileName(chosen.toStdString());
     try {
@@ -206,6 +207,7 @@ void OptionsWindow::selectTrackClick()
         m_musicPlayer->setFileName(previous.toStdString());
         throw;
     }
+    musicDialog->setFileName(chosen);
     m_model.setTrack(chosen.toStdString());
 }
 

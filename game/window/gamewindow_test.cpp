@@ -79,14 +79,14 @@ TEST_F(GameWindowTest, ItemsAreAvailableByTheGameState)
     EXPECT_EQ(state(), "1111100") << "created";
     m_window->onePlayerClick();
     EXPECT_EQ(state(), "0000011") << "running";
-    EXPECT_TRUE(m_window->gameInProgress());
+    EXPECT_TRUE(m_model.session().inProgress());
     m_window->pauseClick();
     EXPECT_EQ(m_window->pauseItem->text(), "Continue");
     EXPECT_EQ(state(), "0000011") << "paused";
     m_window->stopClick();
     EXPECT_EQ(state(), "1111100") << "stopped";
     EXPECT_EQ(m_window->pauseItem->text(), "Pause");
-    EXPECT_FALSE(m_window->gameInProgress());
+    EXPECT_FALSE(m_model.session().inProgress());
     EXPECT_FALSE(m_window->controller().stepTimer().enabled());
     EXPECT_FALSE(m_window->refreshTimer->enabled());
 }
@@ -106,11 +106,11 @@ TEST_F(GameWindowTest, ShowingReloadsSettingsAndReadsTheJoystickSwitch)
         m_window->Show();
         EXPECT_EQ(m_window->joysticksOnItem->isChecked(), c.on) << (c.stored ? c.stored : "no key");
         EXPECT_EQ(m_window->joysticksOffItem->isChecked(), !c.on);
-        EXPECT_EQ(m_window->joy->enabled(), c.on);
+        EXPECT_EQ(m_window->joystickInput().pollTimer().enabled(), c.on);
         EXPECT_EQ(m_shell.calls, std::vector<std::string>{"reloadSettings"});
-        EXPECT_EQ(m_window->installPath(), "C:\\Brikx");
-        EXPECT_EQ(m_window->Edit1->text(), "3");
-        EXPECT_EQ(m_window->Edit2->text(), "3");
+        EXPECT_EQ(m_model.installPath(), "C:\\Brikx");
+        EXPECT_EQ(m_model.playerBlockSet(0), 3);
+        EXPECT_EQ(m_model.playerBlockSet(1), 3);
     }
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
@@ -169,7 +169,6 @@ TEST_F(GameWindowTest, OnePlayerStartSetsCountersTimersMusicAndTheFirstPiece)
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->text(), "");
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->pos(), QPoint(130, 365));
     const PieceState& piece = player(PlayerId::One).piece;
-    EXPECT_EQ(m_window->Edit4->text(), QString(QChar(piece.letter)));
     EXPECT_EQ(piece.x, 5);
     EXPECT_EQ(piece.y, 1);
 
@@ -250,12 +249,11 @@ TEST_F(GameWindowTest, LandedBlocksStayVisibleUnderAndAfterThePiecesPicture)
     p1.playfield.setCell(4, 3, true);
     p1.playfield.setCell(4, 4, true);
     p1.piece.letter = 'a';
-    m_window->Edit4->setText("a");
     p1.piece.SetShape('a', 4);
     p1.piece.rotation = 4;
     p1.piece.x = 3;
     p1.piece.y = 3;
-    m_window->FormKeyDown(kVkUp);  // back to rotation 1, its picture loaded
+    brikx::test::pressKey(*m_window, Qt::Key_Up);  // back to rotation 1, its picture loaded
     ASSERT_EQ(p1.piece.rotation, 1);
     m_window->pauseClick();
     m_window->pauseClick();
@@ -265,9 +263,9 @@ TEST_F(GameWindowTest, LandedBlocksStayVisibleUnderAndAfterThePiecesPicture)
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 4, 3)), kSquareTopLeft) << "under the picture";
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 4, 4)), kSquareTopLeft) << "under the picture";
 
-    m_window->FormKeyDown(kVkDown);
-    m_window->FormKeyDown(kVkDown);
-    m_window->FormKeyDown(kVkLeft);
+    brikx::test::pressKey(*m_window, Qt::Key_Down);
+    brikx::test::pressKey(*m_window, Qt::Key_Down);
+    brikx::test::pressKey(*m_window, Qt::Key_Left);
     refresh();
     shot = snapshot(*m_window);
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 2, 5)), pieceColor('a'));
@@ -299,10 +297,10 @@ TEST_F(GameWindowTest, PauseBlanksTheWellsATurnShowsAtOnceAMoveOnlyOnContinue)
     }
 
     const int x = p1.piece.x;
-    m_window->FormKeyDown(kVkRight);
+    brikx::test::pressKey(*m_window, Qt::Key_Right);
     shot = snapshot(*m_window);
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, x + 1, 2) + QPoint(5, 5)), kWhite) << "a move waits";
-    m_window->FormKeyDown(kVkUp);
+    brikx::test::pressKey(*m_window, Qt::Key_Up);
     shot = snapshot(*m_window);
     EXPECT_EQ(p1.piece.rotation, 2);
     EXPECT_TRUE(m_window->well(PlayerId::One).pieceShown()) << "a turn shows at once";

@@ -45,10 +45,10 @@ HighScoresWindow::HighScoresWindow(QWidget* parent) : QDialog(parent)
         for (int c = 0; c < 6; ++c)
             m_cells[r][std::size_t(c)] = label(this, QString(), c, kRowTop + int(r) * kRowHeight, false);
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    OkButton->setGeometry((kClientWidth - 75) / 2, kClientHeight - 38, 75, 25);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry((kClientWidth - 75) / 2, kClientHeight - 38, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     setTable({});
 }
 
@@ -80,15 +80,15 @@ NameDialog::NameDialog(QWidget* parent, std::int64_t score, const QString& lastN
     auto* text = new QLabel(QStringLiteral("Your score of %1 is one of the ten best!\nEnter your name:").arg(score), this);
     text->setGeometry(12, 10, kClientWidth - 24, 36);
     text->setFont(fonts::pixelFont("MS Sans Serif", 11));
-    Edit1 = new QLineEdit(lastName, this);
-    Edit1->setGeometry(12, 52, kClientWidth - 24, 22);
-    Edit1->setFont(fonts::pixelFont("MS Sans Serif", 11));
-    Edit1->setMaxLength(int(highscores::kNameCapacity));
-    Edit1->selectAll();
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    OkButton->setGeometry((kClientWidth - 75) / 2, 86, 75, 25);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    nameField = new QLineEdit(lastName, this);
+    nameField->setGeometry(12, 52, kClientWidth - 24, 22);
+    nameField->setFont(fonts::pixelFont("MS Sans Serif", 11));
+    nameField->setMaxLength(int(highscores::kNameCapacity));
+    nameField->selectAll();
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry((kClientWidth - 75) / 2, 86, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 std::optional<QString> NameDialog::ask(QWidget* parent, std::int64_t score, const QString& lastName)
@@ -96,7 +96,7 @@ std::optional<QString> NameDialog::ask(QWidget* parent, std::int64_t score, cons
     NameDialog dialog(parent, score, lastName);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const std::string name = highscores::cleanName(dialog.Edit1->text().toStdString());
+    const std::string name = highscores::cleanName(dialog.nameField->text().toStdString());
     if (name.empty())
         return std::nullopt;
     return QString::fromStdString(name);

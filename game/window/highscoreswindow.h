@@ -30,7 +30,7 @@ public:
 
     // Row R's cells: rank, name, score, level, lines, date.
     QLabel* cell(int row, int column) const { return m_cells[std::size_t(row)][std::size_t(column)]; }
-    QPushButton* OkButton = nullptr;
+    QPushButton* okButton = nullptr;
 
 private:
     std::array<std::array<QLabel*, 6>, highscores::kTableSize> m_cells{};
@@ -45,8 +45,8 @@ public:
     // replaces it and Enter keeps it).
     NameDialog(QWidget* parent, std::int64_t score, const QString& lastName);
 
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* OkButton = nullptr;
+    QLineEdit* nameField = nullptr;
+    QPushButton* okButton = nullptr;
 
     // Runs the dialog: the cleaned name on OK, nullopt when it was closed or left empty.
     static std::optional<QString> ask(QWidget* parent, std::int64_t score, const QString& lastName);

@@ -136,12 +136,12 @@ TEST_F(HighScoresWindowTest, TheNameDialogOffersTheLastNameSelectedAndCleansWhat
         QTimer::singleShot(0, [&] {
             auto* dialog = dynamic_cast<NameDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->levelField->selectedText(), "Ann");
+            EXPECT_EQ(dialog->nameField->selectedText(), "Ann");
             if (!c.typed)
                 brikx::test::saveScreenshot(dialog->grab().toImage(), "name_dialog");
             if (c.typed)
-                dialog->levelField->setText(QString::fromLatin1(c.typed));
-            dialog->OkButton->click();
+                dialog->nameField->setText(QString::fromLatin1(c.typed));
+            dialog->okButton->click();
         });
         EXPECT_EQ(NameDialog::ask(m_window, 42, QStringLiteral("Ann")), c.answer) << (c.typed ? c.typed : "(kept)");
     }

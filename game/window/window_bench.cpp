@@ -5,15 +5,17 @@
 // (the bench script runs it under Xvfb with openbox).
 //   window_bench [SECONDS]   (default 20 a level)
 #include "game/rules/playfield.h"
-#include "game/window/handicapdialog.h"
+#include "common/names.h"
+#include "game/store/gamemodel.h"
 #include "game/window/gamewindow.h"
+#include "game/window/gameservices.h"
+#include "platform/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
 #include <QAction>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -28,13 +30,11 @@ namespace {
 using namespace brikx;
 using namespace brikx::engine;
 
-class SilentShell : public GameShell {
+// The program around the window, silent: its reload loads the settings the bench stored.
+class SilentServices : public GameServices {
 public:
-    explicit SilentShell(QString path) : m_path(std::move(path)) {}
-    void reloadSettings() override {}
-    QString installPath() const override { return m_path; }
-    bool musicOn() const override { return false; }
-    bool soundOn() const override { return false; }
+    explicit SilentServices(GameModel& model) : m_model(model) {}
+    void reloadSettings() override { m_model.loadSettings(); }
     void playGameMusic() override {}
     void stopMusic() override {}
     void openEffectPlayer() override {}
@@ -43,8 +43,23 @@ public:
     void showMainMenu() override {}
 
 private:
-    QString m_path;
+    GameModel& m_model;
 };
+
+// The settings of an install in the block sets the build made, reached through drive Z:, the
+// host's root; music and sound off.
+void storeSettings()
+{
+    Registry registry;
+    registry.setRootKey(RootKey::LocalMachine);
+    registry.openKey(names::kSettingsKey, true);
+    const std::string assets = "\\" + QString::fromUtf8(BRIKX_ASSETS_DIR).mid(1).replace('/', '\\').toStdString();
+    const std::pair<const char*, std::string> values[] = {
+        {names::kDrive, "Z:"}, {names::kDirectory, assets}, {names::kMusic, "off"}, {names::kSound, "off"},
+        {names::kBloc, "0"}, {names::kCom, "0"}, {names::kIrq, "0"}, {names::kBaud, "0"}};
+    for (const auto& [name, value] : values)
+        registry.writeString(name, value);
+}
 
 double cpuSeconds()
 {
@@ -64,7 +79,7 @@ void pump(int ms)
 // Starts a game; at level 15 by a full bottom row and 139 lines, which the first step clears.
 void start(GameWindow& window, bool top)
 {
-    guard([&] { window.Start1Click(); });
+    guard([&] { window.onePlayerClick(); });
     if (!top)
         return;
     Player& p1 = window.game().player(PlayerId::One);
@@ -73,19 +88,17 @@ void start(GameWindow& window, bool top)
         p1.playfield.setCell(x, 20, true);
 }
 
-void measure(GameWindow& window, TForm1& dialog, bool top, int seconds)
+void measure(GameModel& model, GameWindow& window, bool top, int seconds)
 {
-    window.Normal1->setChecked(!top);
-    window.Handicap1->setChecked(top);
-    dialog.Edit1->setText(top ? "14" : "1");
-    dialog.Edit2->setText("0");
+    model.setGameType(top ? GameType::Handicap : GameType::Normal);
+    model.setHandicapTexts(top ? "14" : "1", "0");
     start(window, top);
     int starts = 1;
     int steps = 0;
-    QObject::connect(window.Timer1, &Timer::timer, [&] { ++steps; });
+    QObject::connect(&window.controller().stepTimer(), &Timer::timer, [&] { ++steps; });
     QTimer restarter;
     QObject::connect(&restarter, &QTimer::timeout, [&] {
-        if (!window.gameInProgress()) {
+        if (!model.session().inProgress()) {
             start(window, top);
             ++starts;
         }
@@ -93,7 +106,7 @@ void measure(GameWindow& window, TForm1& dialog, bool top, int seconds)
     restarter.start(50);
     pump(1500);  // the level is reached, the pictures are in memory
     const int levelSeen = window.game().player(PlayerId::One).level;
-    const int intervalSeen = window.Timer1->interval();
+    const int intervalSeen = window.controller().stepTimer().interval();
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = cpuSeconds();
     const int steps0 = steps;
@@ -101,7 +114,7 @@ void measure(GameWindow& window, TForm1& dialog, bool top, int seconds)
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     restarter.stop();
-    window.Stop1Click();
+    window.stopClick();
     std::printf("level %2d (step %4d ms): %6.2f %% of a core over %.1f s, %d steps, %d starts [%s]\n", levelSeen,
                 intervalSeen, 100.0 * cpu / wall, wall, steps - steps0, starts,
                 qPrintable(QGuiApplication::platformName()));
@@ -122,15 +135,14 @@ int main(int argc, char** argv)
     {
         Application app(argc, argv);
         app.setTitle("BRIKX bench");
-        // The block sets the build made, reached through drive Z:, the host's root.
-        SilentShell shell("Z:" + QString::fromUtf8(BRIKX_ASSETS_DIR).replace('/', '\\'));
-        auto* window = app.createForm<GameWindow>(shell);
-        auto* dialog = app.createForm<TForm1>();
-        window->setHandicapDialog(dialog);
+        storeSettings();
+        GameModel model;
+        SilentServices services(model);
+        auto* window = app.createForm<GameWindow>(model, services);
         window->Show();
         pump(500);
-        measure(*window, *dialog, false, seconds);
-        measure(*window, *dialog, true, seconds);
+        measure(model, *window, false, seconds);
+        measure(model, *window, true, seconds);
     }
     std::string cleanup = std::string("rm -rf '") + prefix + "'";
     code = std::system(cleanup.c_str()) == 0 ? 0 : 1;

@@ -6,6 +6,9 @@
 #include "platform/winpath.h"
 #include "toolkit/testsupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -90,6 +93,12 @@ void fillRow(engine::Playfield& field, int y, int hole)
         field.setCell(x, y, x != hole);
 }
 
+void pressKey(QWidget& widget, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&widget, &press);
+}
+
 QImage snapshot(engine::GameWindow& window)
 {
     return window.client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -109,18 +118,35 @@ QPoint cellPixel(engine::PlayerId p, int x, int y)
     return {11 * (x - 1) + left, 11 * y + 90};
 }
 
+void FakeServices::reloadSettings()
+{
+    calls.push_back("reloadSettings");
+    if (!model)
+        return;
+    Registry registry;
+    registry.setRootKey(RootKey::LocalMachine);
+    registry.openKey(names::kSettingsKey, true);
+    const std::pair<const char*, std::string> values[] = {
+        {names::kDrive, drive}, {names::kDirectory, directory}, {names::kMusic, music ? "on" : "off"},
+        {names::kSound, sound ? "on" : "off"}, {names::kBloc, setIndex}, {names::kCom, "0"},
+        {names::kIrq, "0"}, {names::kBaud, "0"}};
+    for (const auto& [name, value] : values)
+        registry.writeString(name, value);
+    model->loadSettings();
+}
+
 void WindowTest::SetUp()
 {
     m_app = std::make_unique<Application>(m_argc, m_argv);
     m_app->setTitle(QStringLiteral("Brikx"));
     m_app->setErrorBox([this](const QString&, const QString& text) { m_errors << text; });
     writeJoystickSetting("off");
-    m_window = m_app->createForm<engine::GameWindow>(m_shell);
-    m_dialog = m_app->createForm<engine::HandicapDialog>();
+    m_shell.model = &m_model;
+    m_window = m_app->createForm<engine::GameWindow>(m_model, m_shell);
+    m_dialog = m_app->createForm<engine::HandicapDialog>(m_model);
     m_window->setHandicapDialog(m_dialog);
     m_dialog->setGameWindow(m_window);
-    m_shell.window = m_window;
-    m_window->random().reseed(7);
+    m_window->controller().random().reseed(7);
 }
 
 void WindowTest::TearDown()

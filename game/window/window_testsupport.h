@@ -3,9 +3,11 @@
 // prefix, and a fixture holding the application object with an error recorder.
 #pragma once
 
-#include "game/window/gameports.h"
+#include "game/store/gamemodel.h"
+#include "game/window/gameservices.h"
 #include "game/rules/playfield.h"
 #include "game/window/handicapdialog.h"
+#include "game/window/playerinput.h"
 #include "game/window/gamewindow.h"
 #include "platform/exception.h"
 #include "toolkit/application.h"
@@ -36,18 +38,11 @@ inline void PrintTo(const QStringList& texts, std::ostream* out)
 
 namespace brikx::test {
 
-// The program around the game window, recording each call by name.
-class FakeShell : public GameShell {
+// The program around the game window, recording each call by name. Its reload writes the
+// settings below into the store and loads them into the model, as the Options window does.
+class FakeServices : public GameServices {
 public:
-    void reloadSettings() override
-    {
-        calls.push_back("reloadSettings");
-        if (window)
-            window->setBlockSetIndex(setIndex);
-    }
-    QString installPath() const override { return path; }
-    bool musicOn() const override { return music; }
-    bool soundOn() const override { return sound; }
+    void reloadSettings() override;
     void playGameMusic() override
     {
         calls.push_back("playGameMusic");
@@ -66,9 +61,10 @@ public:
     void showMainMenu() override { calls.push_back("showMainMenu"); }
 
     std::vector<std::string> calls;
-    engine::GameWindow* window = nullptr;
-    QString path = QStringLiteral("C:\\Brikx");
-    QString setIndex = QStringLiteral("0");
+    GameModel* model = nullptr;
+    std::string drive = "C:";
+    std::string directory = "\\Brikx";
+    std::string setIndex = "0";
     bool music = true;
     bool sound = true;
     bool failMusic = false;
@@ -92,6 +88,9 @@ std::string readJoystickSetting();
 // Fills row Y of FIELD but for column HOLE (0: no hole).
 void fillRow(engine::Playfield& field, int y, int hole = 0);
 
+// A key pressed on WIDGET as the keyboard sends it: KEY, and TEXT for a key that types.
+void pressKey(QWidget& widget, int key, const QString& text = QString());
+
 // The client area's picture, as a player sees it.
 QImage snapshot(engine::GameWindow& window);
 // Saves IMAGE as NAME.png in the screenshot folder under build/ (made on first use); NAME@2x.png
@@ -107,12 +106,15 @@ protected:
     // Shows the window the way the main menu does.
     void showWindow();
     engine::Player& player(engine::PlayerId who) { return m_window->game().player(who); }
+    // Sets the model's settings (install path, switches, block set) through the store.
+    void reload() { m_shell.reloadSettings(); }
 
     int m_argc = 1;
     char m_name[16] = "window_test";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<Application> m_app;
-    FakeShell m_shell;
+    GameModel m_model;
+    FakeServices m_shell;
     engine::GameWindow* m_window = nullptr;
     engine::HandicapDialog* m_dialog = nullptr;
     QStringList m_errors;
