@@ -33,6 +33,11 @@ trap cleanup EXIT
 
 in_chroot() { chroot "$dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games DEBIAN_FRONTEND=noninteractive "$@"; }
 in_chroot apt-get update
+# A package left from an earlier run goes with all it brought, so each run starts from the
+# minimal system.
+if in_chroot dpkg-query -W brikx >/dev/null 2>&1; then
+  in_chroot apt-get purge -y --autoremove brikx
+fi
 cp "$deb" "$dir/tmp/"
 in_chroot apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")" | tee "$out/apt-install.log"
 in_chroot dpkg-query -W -f='${Package} ${Version}\n' >"$out/chroot-packages.txt"
