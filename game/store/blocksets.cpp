@@ -13,14 +13,9 @@ std::vector<std::string> listItems(int count)
     return items;
 }
 
-std::string fileName(const std::string& setIndex, char letter, int rotation)
-{
-    return setIndex + letter + std::to_string(rotation) + ".bmp";
-}
-
 std::string imagePath(const std::string& installPath, const std::string& setIndex, char letter, int rotation)
 {
-    return installPath + names::kBlocsDir + fileName(setIndex, letter, rotation);
+    return installPath + names::kBlocsDir + names::blockPictureName(setIndex, letter, rotation);
 }
 
 std::string previewPath(const std::string& drive, const std::string& directory, int setIndex, char letter)
@@ -28,7 +23,7 @@ std::string previewPath(const std::string& drive, const std::string& directory, 
     constexpr std::size_t kDirectoryPartCapacity = 255;
     const std::string directoryPart =
         cutToCapacity(InstallPath(drive, directory) + names::kBlocsDir, kDirectoryPartCapacity);
-    return directoryPart + fileName(std::to_string(setIndex), letter, 1);
+    return directoryPart + names::blockPictureName(std::to_string(setIndex), letter, 1);
 }
 
 }  // namespace brikx::blocksets

@@ -13,10 +13,7 @@ inline constexpr char kLetters[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g'};
 // The list's items for COUNT installed sets: "Set 1" to "Set COUNT"; none when COUNT < 1.
 std::vector<std::string> listItems(int count);
 
-// "0a1.bmp" for set index text "0", letter 'a', rotation 1.
-std::string fileName(const std::string& setIndex, char letter, int rotation);
-
-// INSTALLPATH + "\blocs\" + fileName(...): the path the game window loads a piece from.
+// INSTALLPATH + "\blocs\" + names::blockPictureName(...): the path the game window loads a piece from.
 std::string imagePath(const std::string& installPath, const std::string& setIndex, char letter, int rotation);
 
 // The path the Options preview loads for LETTER of set SETINDEX (-1 for no selection): the

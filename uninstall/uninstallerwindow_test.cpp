@@ -1,4 +1,4 @@
-#include "uninstall/form1.h"
+#include "uninstall/uninstallerwindow.h"
 
 #include "platform/registry.h"
 #include "toolkit/application.h"
@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace brikx;
-using brikx::uninstall::TForm1;
+using brikx::uninstall::UninstallerWindow;
 
 namespace {
 
@@ -73,9 +73,9 @@ protected:
         m_app = std::make_unique<Application>(argc, argv);
         m_app->setTitle(QStringLiteral("Brikx Uninstaller"));
         m_app->setErrorBox([this](const QString&, const QString& text) { m_errors << text; });
-        m_form = m_app->createForm<TForm1>();
-        m_form->Show();
-        ASSERT_TRUE(test::spinUntil([this] { return Form::activeForm() == m_form; }));
+        m_window = m_app->createForm<UninstallerWindow>();
+        m_window->Show();
+        ASSERT_TRUE(test::spinUntil([this] { return Form::activeForm() == m_window; }));
     }
     void TearDown() override
     {
@@ -103,7 +103,7 @@ protected:
     test::TempPrefix m_prefix;
     test::FakeInstallation m_install{m_prefix};
     std::unique_ptr<Application> m_app;
-    TForm1* m_form = nullptr;
+    UninstallerWindow* m_window = nullptr;
     QStringList m_errors;
 };
 
@@ -111,21 +111,21 @@ protected:
 
 TEST_F(UninstallWindowTest, OpensWithFourBlackStepsAndStart)
 {
-    EXPECT_EQ(m_form->windowTitle(), "Brikx Uninstaller");
-    EXPECT_EQ(m_form->size(), QSize(454, 161));
-    EXPECT_EQ(m_form->Start->geometry(), QRect(4, 132, 445, 25));
-    EXPECT_EQ(m_form->Bye->geometry(), QRect(4, 132, 445, 25));
-    EXPECT_TRUE(m_form->Start->isVisible());
-    EXPECT_FALSE(m_form->Bye->isVisible());
-    EXPECT_TRUE(m_form->Start->hasFocus());
-    EXPECT_EQ(m_form->Panel1->geometry(), QRect(4, 4, 445, 121));
+    EXPECT_EQ(m_window->windowTitle(), "Brikx Uninstaller");
+    EXPECT_EQ(m_window->size(), QSize(454, 161));
+    EXPECT_EQ(m_window->startButton->geometry(), QRect(4, 132, 445, 25));
+    EXPECT_EQ(m_window->exitButton->geometry(), QRect(4, 132, 445, 25));
+    EXPECT_TRUE(m_window->startButton->isVisible());
+    EXPECT_FALSE(m_window->exitButton->isVisible());
+    EXPECT_TRUE(m_window->startButton->hasFocus());
+    EXPECT_EQ(m_window->statusPanel->geometry(), QRect(4, 4, 445, 121));
     const std::pair<QLabel*, QString> steps[] = {
-        {m_form->Label1, "1. Remove link from Programs folder"},
-        {m_form->Label2, "2. Remove registry entries"},
-        {m_form->Label3, "3. Delete files"},
-        {m_form->Label4, "4. Delete \"Add/Remove Programs\" entry"},
+        {m_window->linksStatus, "1. Remove link from Programs folder"},
+        {m_window->registryStatus, "2. Remove registry entries"},
+        {m_window->filesStatus, "3. Delete files"},
+        {m_window->entryStatus, "4. Delete \"Add/Remove Programs\" entry"},
     };
-    const QImage shot = m_form->grab().toImage();
+    const QImage shot = m_window->grab().toImage();
     int top = 8;
     for (const auto& [label, text] : steps) {
         EXPECT_EQ(label->text(), text);
@@ -138,26 +138,26 @@ TEST_F(UninstallWindowTest, OpensWithFourBlackStepsAndStart)
 
 TEST_F(UninstallWindowTest, StartRunsTheFourStepsAndTurnsThemGreen)
 {
-    PaintedTexts painted(m_form->Label3);
-    m_form->Start->click();
+    PaintedTexts painted(m_window->filesStatus);
+    m_window->startButton->click();
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 
     const std::pair<QLabel*, QString> steps[] = {
-        {m_form->Label1, "1. Link removed from start menu!"},
-        {m_form->Label2, "2. Registry entries successfully removed"},
-        {m_form->Label3, "3. Files deleted successfully"},
-        {m_form->Label4, "4. \"Add/Remove Programs\" entry deleted"},
+        {m_window->linksStatus, "1. Link removed from start menu!"},
+        {m_window->registryStatus, "2. Registry entries successfully removed"},
+        {m_window->filesStatus, "3. Files deleted successfully"},
+        {m_window->entryStatus, "4. \"Add/Remove Programs\" entry deleted"},
     };
-    const QImage shot = m_form->grab().toImage();
+    const QImage shot = m_window->grab().toImage();
     EXPECT_TRUE(shot.save(screenshotPath("uninstall_done.png")));
     for (const auto& [label, text] : steps) {
         EXPECT_EQ(label->text(), text);
-        EXPECT_GT(pixelsOf(shot, label, TForm1::kSucceeded), 20) << text.toStdString();
+        EXPECT_GT(pixelsOf(shot, label, UninstallerWindow::kSucceeded), 20) << text.toStdString();
         EXPECT_EQ(pixelsOf(shot, label, Qt::black), 0) << text.toStdString();
     }
-    EXPECT_FALSE(m_form->Start->isVisible());
-    EXPECT_TRUE(m_form->Bye->isVisible());
-    EXPECT_TRUE(m_form->UninstallDone);
+    EXPECT_FALSE(m_window->startButton->isVisible());
+    EXPECT_TRUE(m_window->exitButton->isVisible());
+    EXPECT_TRUE(m_window->uninstallDone);
 
     // Each file was shown as it went, between the first status and the last.
     painted.texts.removeAll("3. Delete files");
@@ -170,87 +170,87 @@ TEST_F(UninstallWindowTest, StartRunsTheFourStepsAndTurnsThemGreen)
     // What the installation left is gone but for the directory, which is the purger's.
     EXPECT_TRUE(fs::is_empty(m_install.hostDir()));
     EXPECT_FALSE(fs::exists(m_install.hostLink(names::kGameLink)));
-    EXPECT_FALSE(fs::exists(m_prefix.hostC("Windows/Start Menu/Programs/Orvel")));
+    EXPECT_FALSE(fs::exists(m_prefix.hostC("Windows/startButton Menu/Programs/Orvel")));
     Registry reg;
     reg.setRootKey(RootKey::LocalMachine);
     EXPECT_FALSE(reg.keyExists(names::kSettingsKey));
     EXPECT_FALSE(reg.keyExists(names::kUninstallKey));
     EXPECT_TRUE(fs::exists(m_prefix.hostC("Windows/Purger.exe")));
-    EXPECT_EQ(m_form->Revivad.commandLine(), "Purger.exe \"" + kDir.toStdString() + "\\Uninstall.exe\"");
+    EXPECT_EQ(m_window->purgerLauncher.commandLine(), "Purger.exe \"" + kDir.toStdString() + "\\Uninstall.exe\"");
     EXPECT_TRUE(m_install.purgerStartLines().empty());
 }
 
 TEST_F(UninstallWindowTest, AnEmptyLastLineShowsTheDirectoryItselfAsLastProgress)
 {
     m_install.setLog("Brikxgame.exe\r\nmidi\\orvel1.mid\r\n\r\n");
-    PaintedTexts painted(m_form->Label3);
-    m_form->Start->click();
+    PaintedTexts painted(m_window->filesStatus);
+    m_window->startButton->click();
     ASSERT_GE(painted.texts.size(), 2);
     EXPECT_EQ(painted.texts[painted.texts.size() - 2], "3. Deleting file: " + kDir + "\\");
-    EXPECT_EQ(m_form->Label3->text(), "3. Files deleted successfully");
+    EXPECT_EQ(m_window->filesStatus->text(), "3. Files deleted successfully");
 }
 
 TEST_F(UninstallWindowTest, MissingLinksAndLogShowRedAndTheRunStillEnds)
 {
     fs::remove(m_install.hostLink(names::kUninstallLink));
     fs::remove(m_install.host("Brikx.log"));
-    m_form->Start->click();
+    m_window->startButton->click();
     EXPECT_TRUE(m_errors.isEmpty());
-    const QImage shot = m_form->grab().toImage();
+    const QImage shot = m_window->grab().toImage();
     EXPECT_TRUE(shot.save(screenshotPath("uninstall_red.png")));
-    EXPECT_EQ(m_form->Label1->text(), "1. Link could not be removed from start menu");
-    EXPECT_GT(pixelsOf(shot, m_form->Label1, TForm1::kFailed), 20);
-    EXPECT_EQ(m_form->Label3->text(), "3. Files could not be removed: log file is missing or corrupt!");
-    EXPECT_GT(pixelsOf(shot, m_form->Label3, TForm1::kFailed), 20);
-    EXPECT_GT(pixelsOf(shot, m_form->Label4, TForm1::kSucceeded), 20);
+    EXPECT_EQ(m_window->linksStatus->text(), "1. Link could not be removed from start menu");
+    EXPECT_GT(pixelsOf(shot, m_window->linksStatus, UninstallerWindow::kFailed), 20);
+    EXPECT_EQ(m_window->filesStatus->text(), "3. Files could not be removed: log file is missing or corrupt!");
+    EXPECT_GT(pixelsOf(shot, m_window->filesStatus, UninstallerWindow::kFailed), 20);
+    EXPECT_GT(pixelsOf(shot, m_window->entryStatus, UninstallerWindow::kSucceeded), 20);
     EXPECT_FALSE(fs::exists(m_install.hostLink(names::kGameLink)));
     EXPECT_TRUE(fs::exists(m_install.host("Brikxgame.exe")));
-    EXPECT_TRUE(m_form->Bye->isVisible());
-    EXPECT_TRUE(m_form->UninstallDone);
+    EXPECT_TRUE(m_window->exitButton->isVisible());
+    EXPECT_TRUE(m_window->uninstallDone);
 }
 
 TEST_F(UninstallWindowTest, AFailureAfterTheSettingsKeyIsGoneLeavesASecondRunAbleToFinish)
 {
     // The Windows directory refuses the purger's copy.
     fs::create_directories(m_prefix.hostC("Windows/Purger.exe"));
-    m_form->Start->click();
+    m_window->startButton->click();
     EXPECT_EQ(m_errors, QStringList{"File access denied."});
-    EXPECT_EQ(m_form->Label2->text(), "2. Registry entries successfully removed");
-    EXPECT_EQ(m_form->Label3->text(), "3. Delete files");
-    EXPECT_TRUE(m_form->Start->isVisible());
-    EXPECT_FALSE(m_form->Bye->isVisible());
-    EXPECT_FALSE(m_form->UninstallDone);
+    EXPECT_EQ(m_window->registryStatus->text(), "2. Registry entries successfully removed");
+    EXPECT_EQ(m_window->filesStatus->text(), "3. Delete files");
+    EXPECT_TRUE(m_window->startButton->isVisible());
+    EXPECT_FALSE(m_window->exitButton->isVisible());
+    EXPECT_FALSE(m_window->uninstallDone);
     Registry reg;
     reg.setRootKey(RootKey::LocalMachine);
     ASSERT_FALSE(reg.keyExists(names::kSettingsKey));
 
     fs::remove(m_prefix.hostC("Windows/Purger.exe"));
-    m_form->Start->click();
+    m_window->startButton->click();
     EXPECT_EQ(m_errors.size(), 1);
-    EXPECT_EQ(m_form->Label3->text(), "3. Files deleted successfully");
+    EXPECT_EQ(m_window->filesStatus->text(), "3. Files deleted successfully");
     EXPECT_TRUE(fs::is_empty(m_install.hostDir()));
     EXPECT_FALSE(reg.keyExists(names::kUninstallKey));
-    EXPECT_TRUE(m_form->UninstallDone);
-    EXPECT_EQ(m_form->Revivad.ExeParams().size(), 1u);
+    EXPECT_TRUE(m_window->uninstallDone);
+    EXPECT_EQ(m_window->purgerLauncher.ExeParams().size(), 1u);
 }
 
 TEST_F(UninstallWindowTest, ExitStartsThePurgerOnceAndEnds)
 {
-    m_form->Start->click();
-    m_form->Bye->click();
+    m_window->startButton->click();
+    m_window->exitButton->click();
     expectQuitPosted();
     ASSERT_TRUE(purgerStarted(1));
     test::pumpEvents(200);
     EXPECT_EQ(m_install.purgerStartLines(), std::vector<std::string>{kDir.toStdString() + "\\Uninstall.exe"});
-    EXPECT_EQ(m_form->Revivad.ExePath(), "C:\\Windows");
+    EXPECT_EQ(m_window->purgerLauncher.ExePath(), "C:\\Windows");
     EXPECT_TRUE(m_errors.isEmpty());
 }
 
 TEST_F(UninstallWindowTest, TheCloseBoxAfterARunStartsThePurgerAsExitDoes)
 {
-    m_form->Start->click();
+    m_window->startButton->click();
     QCloseEvent close;
-    QApplication::sendEvent(m_form, &close);
+    QApplication::sendEvent(m_window, &close);
     expectQuitPosted();
     ASSERT_TRUE(purgerStarted(1));
     test::pumpEvents(200);
@@ -260,7 +260,7 @@ TEST_F(UninstallWindowTest, TheCloseBoxAfterARunStartsThePurgerAsExitDoes)
 TEST_F(UninstallWindowTest, TheCloseBoxBeforeARunEndsWithNothingStarted)
 {
     QCloseEvent close;
-    QApplication::sendEvent(m_form, &close);
+    QApplication::sendEvent(m_window, &close);
     expectQuitPosted();
     test::pumpEvents(200);
     EXPECT_TRUE(m_install.purgerStartLines().empty());
@@ -269,15 +269,15 @@ TEST_F(UninstallWindowTest, TheCloseBoxBeforeARunEndsWithNothingStarted)
 
 TEST_F(UninstallWindowTest, APurgerThatCannotStartIsReportedInFrenchAndExitStays)
 {
-    m_form->Start->click();
+    m_window->startButton->click();
     const fs::path copy = m_prefix.hostC("Windows/Purger.exe");
     const fs::path aside = m_prefix.root() / "purger-aside";
     fs::rename(copy, aside);
-    m_form->Bye->click();
+    m_window->exitButton->click();
     EXPECT_EQ(m_errors, QStringList{QString::fromUtf8("Fichier non trouv\u00e9.")});
     EXPECT_FALSE(m_app->terminated());
-    EXPECT_TRUE(m_form->Bye->isVisible());
-    EXPECT_TRUE(m_form->UninstallDone);
+    EXPECT_TRUE(m_window->exitButton->isVisible());
+    EXPECT_TRUE(m_window->uninstallDone);
 
     // The box as the user sees it, accents and all.
     auto box = Application::makeErrorBox(m_app->title(), m_errors.front());
@@ -288,7 +288,7 @@ TEST_F(UninstallWindowTest, APurgerThatCannotStartIsReportedInFrenchAndExitStays
 
     // Pressed again once the copy is back, it starts the purger.
     fs::rename(aside, copy);
-    m_form->Bye->click();
+    m_window->exitButton->click();
     expectQuitPosted();
     EXPECT_TRUE(purgerStarted(1));
 }

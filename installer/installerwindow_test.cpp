@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using Controls = std::set<std::string>;
 
-const Controls kMenu = {"CD", "VH", "RJ", "DNCH", "exit", "Pi"};
-const Controls kChoosing = {"DL1", "DC1", "Dname", "Start", "exit", "Pi"};
-const Controls kAsking = {"DL1", "DC1", "Dname", "Label2", "Label3", "yes", "no", "Pi"};
+const Controls kMenu = {"chooseDirectory", "viewHelp", "readJoke", "dontClickHere", "exit", "gatekeeper"};
+const Controls kChoosing = {"directoryList", "driveSelector", "directoryEdit", "start", "exit", "gatekeeper"};
+const Controls kAsking = {"directoryList", "driveSelector", "directoryEdit", "directoryMissing",
+                          "createQuestion",  "yes",           "no",            "gatekeeper"};
 
 TEST_F(InstallerTest, StatesFollowTheButtons)
 {
@@ -31,67 +32,67 @@ TEST_F(InstallerTest, StatesFollowTheButtons)
         Controls visible;
     } steps[] = {
         {"start", [](InstallerTest&) {}, kMenu},
-        {"Choose directory", [](InstallerTest& t) { t.form1->CD->click(); }, kChoosing},
+        {"Choose directory", [](InstallerTest& t) { t.window->chooseDirectoryButton->click(); }, kChoosing},
         {"Start on a missing folder", [](InstallerTest& t) {
-             t.form1->Dname->setText("C:\\Games\\Brikx");
-             t.form1->Start->click();
+             t.window->directoryEdit->setText("C:\\Games\\Brikx");
+             t.window->startButton->click();
          }, kAsking},
-        {"no", [](InstallerTest& t) { t.form1->no->click(); }, kChoosing},
-        {"Start again", [](InstallerTest& t) { t.form1->Start->click(); }, kAsking},
+        {"no", [](InstallerTest& t) { t.window->noButton->click(); }, kChoosing},
+        {"Start again", [](InstallerTest& t) { t.window->startButton->click(); }, kAsking},
         {"Enter while asking", [](InstallerTest& t) { t.typeTargetAndEnter("C:\\Games\\Brikx"); }, kAsking},
         {"yes, parent missing", [](InstallerTest& t) {
              t.typeTargetAndEnter("C:\\Nowhere\\Brikx");
-             t.form1->yes->click();
+             t.window->yesButton->click();
          }, kChoosing},
     };
     for (const auto& step : steps) {
         step.act(*this);
         EXPECT_EQ(visibleControls(), step.visible) << step.action;
-        EXPECT_TRUE(form1->isVisible()) << step.action;
+        EXPECT_TRUE(window->isVisible()) << step.action;
     }
 
     // yes with a folder that can be made installs, and the window gives way to the backdrop.
-    form1->Dname->setText("C:\\Games\\Brikx");
-    form1->Start->click();
-    form1->yes->click();
+    window->directoryEdit->setText("C:\\Games\\Brikx");
+    window->startButton->click();
+    window->yesButton->click();
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_FALSE(form1->isVisible());
-    EXPECT_TRUE(form2->Label1->isVisible());
-    EXPECT_EQ(form2->Label1->text(), "Installation complete! Have fun with Brikx!");
-    EXPECT_TRUE(form2->Timer1->enabled());
-    EXPECT_EQ(form2->Timer1->interval(), 3000);
-    form2->Timer1Timer();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(backdrop->completionLabel->isVisible());
+    EXPECT_EQ(backdrop->completionLabel->text(), "Installation complete! Have fun with Brikx!");
+    EXPECT_TRUE(backdrop->endTimer->enabled());
+    EXPECT_EQ(backdrop->endTimer->interval(), 3000);
+    backdrop->endTimerTick();
     EXPECT_TRUE(m_app->terminated());
 }
 
 TEST_F(InstallerTest, ChooseDirectoryOffersBrikxOnDriveCAndBrowsingReplacesIt)
 {
     fs::create_directories(hostC("Games/Old"));
-    form1->CD->click();
-    EXPECT_EQ(form1->Dname->text(), "C:\\Brikx");
-    EXPECT_EQ(form1->DL1->directory(), "C:\\");
-    EXPECT_EQ(form1->DC1->drive(), 'C');
+    window->chooseDirectoryButton->click();
+    EXPECT_EQ(window->directoryEdit->text(), "C:\\Brikx");
+    EXPECT_EQ(window->directoryList->directory(), "C:\\");
+    EXPECT_EQ(window->driveSelector->drive(), 'C');
 
     // Rows: the root, open, then its folders.
     int games = -1;
-    for (int row = 0; row < form1->DL1->count(); ++row)
-        if (form1->DL1->pathAt(row) == "C:\\Games")
+    for (int row = 0; row < window->directoryList->count(); ++row)
+        if (window->directoryList->pathAt(row) == "C:\\Games")
             games = row;
     ASSERT_GE(games, 0);
-    EXPECT_EQ(form1->DL1->pathAt(0), "C:\\");
-    form1->DL1->openRow(games);
-    EXPECT_EQ(form1->Dname->text(), "C:\\Games");
-    EXPECT_EQ(form1->DL1->pathAt(form1->DL1->currentDirectoryRow()), "C:\\Games");
-    form1->DL1->openRow(0);
-    EXPECT_EQ(form1->Dname->text(), "C:\\");
+    EXPECT_EQ(window->directoryList->pathAt(0), "C:\\");
+    window->directoryList->openRow(games);
+    EXPECT_EQ(window->directoryEdit->text(), "C:\\Games");
+    EXPECT_EQ(window->directoryList->pathAt(window->directoryList->currentDirectoryRow()), "C:\\Games");
+    window->directoryList->openRow(0);
+    EXPECT_EQ(window->directoryEdit->text(), "C:\\");
 
-    form1->DC1->pickDrive('Z');
-    EXPECT_EQ(form1->Dname->text(), "Z:\\");
-    EXPECT_EQ(form1->DL1->directory(), "Z:\\");
+    window->driveSelector->pickDrive('Z');
+    EXPECT_EQ(window->directoryEdit->text(), "Z:\\");
+    EXPECT_EQ(window->directoryList->directory(), "Z:\\");
 
     // Browsing never moves the directory the package is looked for in.
     ASSERT_TRUE(clickBackdrop());
-    EXPECT_EQ(form1->SourceDir, "C:\\dist\\");
+    EXPECT_EQ(window->sourceDir, "C:\\dist\\");
 }
 
 TEST_F(InstallerTest, TargetDirLosesOneTrailingBackslash)
@@ -106,28 +107,28 @@ TEST_F(InstallerTest, TargetDirLosesOneTrailingBackslash)
         {"\\", ""},
         {"", ""},
     };
-    form1->CD->click();
+    window->chooseDirectoryButton->click();
     for (const auto& c : cases) {
-        form1->Dname->setText(c.typed);
-        form1->Start->click();
-        EXPECT_EQ(form1->TargetDir, c.target) << c.typed;
+        window->directoryEdit->setText(c.typed);
+        window->startButton->click();
+        EXPECT_EQ(window->targetDir, c.target) << c.typed;
         EXPECT_EQ(visibleControls(), kAsking) << c.typed;
-        form1->no->click();
+        window->noButton->click();
     }
 }
 
 TEST_F(InstallerTest, RootOfDriveCCountsAsExistingAndInstallsThere)
 {
-    form1->CD->click();
-    form1->Start->click();  // Dname: C:\Brikx, which does not exist
-    form1->no->click();
-    form1->DL1->setDirectory("Z:\\");
-    form1->DL1->setDirectory("C:\\");
-    EXPECT_EQ(form1->Dname->text(), "C:\\");
-    form1->Start->click();
-    EXPECT_EQ(form1->TargetDir, "C:");
+    window->chooseDirectoryButton->click();
+    window->startButton->click();  // Dname: C:\Brikx, which does not exist
+    window->noButton->click();
+    window->directoryList->setDirectory("Z:\\");
+    window->directoryList->setDirectory("C:\\");
+    EXPECT_EQ(window->directoryEdit->text(), "C:\\");
+    window->startButton->click();
+    EXPECT_EQ(window->targetDir, "C:");
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_FALSE(form1->isVisible());
+    EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(fs::exists(hostC(names::kGameExe)));
 }
 
@@ -145,45 +146,45 @@ TEST_F(InstallerTest, CreatingTheDirectoryTellsHowItWent)
         {"C:\\Games\\Brikx", true, "Directory created"},
     };
     for (const auto& c : cases) {
-        form1->TargetDir = c.target;
-        form1->CD2Click();
-        EXPECT_EQ(form1->DirCreated, c.created) << c.target;
-        EXPECT_EQ(form1->status().toStdString(), c.status) << c.target;
+        window->targetDir = c.target;
+        window->createTargetDir();
+        EXPECT_EQ(window->dirCreated, c.created) << c.target;
+        EXPECT_EQ(window->status().toStdString(), c.status) << c.target;
     }
     // The list moved into the new folder, and the edit followed it.
     EXPECT_TRUE(fs::is_directory(hostC("Games/Brikx")));
-    EXPECT_EQ(form1->DL1->directory(), "C:\\Games\\Brikx");
-    EXPECT_EQ(form1->Dname->text(), "C:\\Games\\Brikx");
+    EXPECT_EQ(window->directoryList->directory(), "C:\\Games\\Brikx");
+    EXPECT_EQ(window->directoryEdit->text(), "C:\\Games\\Brikx");
     // Neither message starts the status timer: they stay until replaced.
-    EXPECT_FALSE(form1->Timer1->enabled());
+    EXPECT_FALSE(window->statusTimer->enabled());
 }
 
 TEST_F(InstallerTest, HelpMessageStaysThreeSecondsThenTheTimerKeepsClearing)
 {
-    form1->VH->click();
-    EXPECT_EQ(form1->status(), "First install the game ... the help file is still packed!");
-    EXPECT_TRUE(form1->Timer1->enabled());
-    EXPECT_EQ(form1->Timer1->interval(), 3000);
-    form1->Timer1Timer();
-    EXPECT_EQ(form1->status(), "");
-    EXPECT_TRUE(form1->Timer1->enabled());
+    window->viewHelpButton->click();
+    EXPECT_EQ(window->status(), "First install the game ... the help file is still packed!");
+    EXPECT_TRUE(window->statusTimer->enabled());
+    EXPECT_EQ(window->statusTimer->interval(), 3000);
+    window->statusTimerTick();
+    EXPECT_EQ(window->status(), "");
+    EXPECT_TRUE(window->statusTimer->enabled());
     EXPECT_EQ(visibleControls(), kMenu);
 }
 
 TEST_F(InstallerTest, ExitAndCloseEndTheProgramAfterTheClick)
 {
-    test::pressCloseBox(*form1);
-    EXPECT_TRUE(form1->isVisible());
-    EXPECT_TRUE(form1->Timer2->enabled());
-    EXPECT_EQ(form1->Timer2->interval(), 300);
+    test::pressCloseBox(*window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->exitTimer->enabled());
+    EXPECT_EQ(window->exitTimer->interval(), 300);
     EXPECT_FALSE(m_app->terminated());
-    form1->Timer2Timer();
+    window->exitTimerTick();
     EXPECT_TRUE(m_app->terminated());
 }
 
 TEST_F(InstallerTest, ExitWithoutInstallingEndsTheMessageLoop)
 {
-    form1->exit->click();
+    window->exitButton->click();
     // The program's own loop, which the posted quit ends (a stand-by ends it with 1 instead).
     QTimer standBy;
     standBy.setSingleShot(true);
@@ -202,29 +203,29 @@ TEST_F(InstallerTest, JokesRunOutAndAReactivationStartsThemAgain)
         "STOP IT!!! NOW!!!!", "Aaaaaaargh!!", "... <sigh> ...", "...",
     };
     for (const char* joke : jokes) {
-        form1->RJ->click();
-        EXPECT_EQ(form1->status(), joke);
+        window->readJokeButton->click();
+        EXPECT_EQ(window->status(), joke);
     }
-    form1->RJ->click();  // the 13th empties the line at once
-    EXPECT_EQ(form1->status(), "");
-    EXPECT_EQ(form1->JokeCount, 13);
-    form1->Label1->setText("something else");
+    window->readJokeButton->click();  // the 13th empties the line at once
+    EXPECT_EQ(window->status(), "");
+    EXPECT_EQ(window->jokeCount, 13);
+    window->statusLine->setText("something else");
     for (int click = 14; click <= 16; ++click) {
-        form1->Timer1->setEnabled(false);
-        form1->RJ->click();
-        EXPECT_EQ(form1->status(), "something else") << click;
-        EXPECT_EQ(form1->JokeCount, 13) << click;
-        EXPECT_TRUE(form1->Timer1->enabled()) << click;
+        window->statusTimer->setEnabled(false);
+        window->readJokeButton->click();
+        EXPECT_EQ(window->status(), "something else") << click;
+        EXPECT_EQ(window->jokeCount, 13) << click;
+        EXPECT_TRUE(window->statusTimer->enabled()) << click;
     }
 
     // Five jokes, a click on the backdrop, and the jokes start over.
-    form1->Timer1Timer();
+    window->statusTimerTick();
     for (int i = 0; i < 5; ++i)
-        form1->RJ->click();
+        window->readJokeButton->click();
     ASSERT_TRUE(clickBackdrop());
-    EXPECT_EQ(form1->JokeCount, 0);
-    form1->RJ->click();
-    EXPECT_EQ(form1->status(), "Sorry, we're right out of jokes!");
+    EXPECT_EQ(window->jokeCount, 0);
+    window->readJokeButton->click();
+    EXPECT_EQ(window->status(), "Sorry, we're right out of jokes!");
 }
 
 TEST_F(InstallerTest, DontClickHereTakesItsButtonAwayAtTheSeventeenthClick)
@@ -239,89 +240,89 @@ TEST_F(InstallerTest, DontClickHereTakesItsButtonAwayAtTheSeventeenthClick)
         "Believe it or not: I'm being serious about this!!!", "You just gotta try, eh?",
     };
     for (const char* text : texts) {
-        form1->DNCH->click();
-        EXPECT_EQ(form1->status(), text);
-        EXPECT_TRUE(form1->DNCH->isVisible());
+        window->dontClickHereButton->click();
+        EXPECT_EQ(window->status(), text);
+        EXPECT_TRUE(window->dontClickHereButton->isVisible());
     }
-    form1->Timer1->setEnabled(false);
-    form1->DNCH->click();
-    EXPECT_EQ(form1->status(), "Ok, you wanted it like this!");
-    EXPECT_FALSE(form1->DNCH->isVisible());
-    EXPECT_TRUE(form1->Timer1->enabled());
+    window->statusTimer->setEnabled(false);
+    window->dontClickHereButton->click();
+    EXPECT_EQ(window->status(), "Ok, you wanted it like this!");
+    EXPECT_FALSE(window->dontClickHereButton->isVisible());
+    EXPECT_TRUE(window->statusTimer->enabled());
 
     // A reactivation starts the count again but never brings the button back.
     ASSERT_TRUE(clickBackdrop());
-    EXPECT_EQ(form1->DontClickCount, 0);
-    EXPECT_FALSE(form1->DNCH->isVisible());
+    EXPECT_EQ(window->dontClickCount, 0);
+    EXPECT_FALSE(window->dontClickHereButton->isVisible());
 }
 
 TEST_F(InstallerTest, JokeButtonsCountApartAndEachRestartsTheStatusTimer)
 {
-    form1->RJ->click();
-    form1->DNCH->click();
-    form1->RJ->click();
-    EXPECT_EQ(form1->status(), "No really! We got no joke for ya!");
-    form1->Timer1->setEnabled(false);
-    form1->DNCH->click();
-    EXPECT_EQ(form1->status(), "Oh well, apparently you can't!");
-    EXPECT_EQ(form1->JokeCount, 2);
-    EXPECT_EQ(form1->DontClickCount, 2);
-    EXPECT_TRUE(form1->Timer1->enabled());
+    window->readJokeButton->click();
+    window->dontClickHereButton->click();
+    window->readJokeButton->click();
+    EXPECT_EQ(window->status(), "No really! We got no joke for ya!");
+    window->statusTimer->setEnabled(false);
+    window->dontClickHereButton->click();
+    EXPECT_EQ(window->status(), "Oh well, apparently you can't!");
+    EXPECT_EQ(window->jokeCount, 2);
+    EXPECT_EQ(window->dontClickCount, 2);
+    EXPECT_TRUE(window->statusTimer->enabled());
 }
 
 TEST_F(InstallerTest, GatekeeperVanishesAndChangesNothingElse)
 {
-    form1->Pi->click();
-    EXPECT_FALSE(form1->Pi->isVisible());
-    EXPECT_EQ(form1->status(), "Gatekeeper activated ...");
-    EXPECT_TRUE(form1->Timer1->enabled());
-    Controls menuWithoutPi = kMenu;
-    menuWithoutPi.erase("Pi");
-    EXPECT_EQ(visibleControls(), menuWithoutPi);
-    form1->CD->click();
-    form1->Start->click();
-    form1->yes->click();
+    window->gatekeeperButton->click();
+    EXPECT_FALSE(window->gatekeeperButton->isVisible());
+    EXPECT_EQ(window->status(), "Gatekeeper activated ...");
+    EXPECT_TRUE(window->statusTimer->enabled());
+    Controls menuWithoutGatekeeper = kMenu;
+    menuWithoutGatekeeper.erase("gatekeeper");
+    EXPECT_EQ(visibleControls(), menuWithoutGatekeeper);
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
+    window->yesButton->click();
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_TRUE(fs::exists(hostC("Brikx") / names::kGameExe));
 }
 
 TEST_F(InstallerTest, ClickSoundComesFromTheStoredFormData)
 {
-    const std::string sound = form1->Clickwav.FileName();
+    const std::string sound = window->clickSoundFile.FileName();
     ASSERT_FALSE(sound.empty());
     EXPECT_EQ(fs::path(sound).extension(), ".wav");
-    EXPECT_EQ(form1->Clickwav.DisplayLabel(), "Click3");
-    EXPECT_TRUE(form1->Clickwav.Store());
-    EXPECT_FALSE(form1->Clickwav.Compress());
+    EXPECT_EQ(window->clickSoundFile.DisplayLabel(), "Click3");
+    EXPECT_TRUE(window->clickSoundFile.Store());
+    EXPECT_FALSE(window->clickSoundFile.Compress());
     std::ifstream in(sound, std::ios::binary);
     std::string head(4, '\0');
     in.read(head.data(), 4);
     EXPECT_EQ(head, "RIFF");
-    EXPECT_EQ(form1->wav->fileName(), sound);
-    EXPECT_TRUE(form1->wav->isOpen());
-    form1->RJ->click();
-    EXPECT_EQ(form1->wav->mode(), MediaPlayer::Mode::Playing);
+    EXPECT_EQ(window->clickPlayer->fileName(), sound);
+    EXPECT_TRUE(window->clickPlayer->isOpen());
+    window->readJokeButton->click();
+    EXPECT_EQ(window->clickPlayer->mode(), MediaPlayer::Mode::Playing);
 }
 
 TEST_F(InstallerTest, AClickSoundThatCannotPlayNeverStopsAButton)
 {
     // The sound's file vanishes: the next activation cannot open it.
-    fs::remove(form1->Clickwav.FileName());
+    fs::remove(window->clickSoundFile.FileName());
     ASSERT_TRUE(clickBackdrop());
-    ASSERT_FALSE(form1->wav->isOpen());
+    ASSERT_FALSE(window->clickPlayer->isOpen());
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].first, "Brikx Installer");
 
-    form1->RJ->click();
-    EXPECT_EQ(form1->status(), "Sorry, we're right out of jokes!");
-    form1->CD->click();
+    window->readJokeButton->click();
+    EXPECT_EQ(window->status(), "Sorry, we're right out of jokes!");
+    window->chooseDirectoryButton->click();
     EXPECT_EQ(visibleControls(), kChoosing);
-    form1->Start->click();
-    form1->yes->click();
+    window->startButton->click();
+    window->yesButton->click();
     EXPECT_TRUE(fs::exists(hostC("Brikx") / names::kGameExe));
 
     // Told once, not at every activation.
-    form1->Show();
+    window->Show();
     ASSERT_TRUE(clickBackdrop());
     EXPECT_EQ(m_boxes.size(), 1u);
 }
@@ -340,7 +341,7 @@ TEST_F(InstallerTest, WindowLooksThePartInEachState)
 {
     const QColor black(0, 0, 0), aqua(0, 255, 255), field(26, 0, 125), navy(0, 0, 128), blue(0, 0, 255);
     const auto shot = [&](const char* state) {
-        QImage image = form1->grab().toImage();
+        QImage image = window->grab().toImage();
         image.save(QString(BRIKX_INSTALLER_SHOTS) + "/installer_" + state + ".png");
         return image;
     };
@@ -351,23 +352,23 @@ TEST_F(InstallerTest, WindowLooksThePartInEachState)
     EXPECT_GT(pixelsOf(menu, {36, 64, 165, 20}, navy), 20);     // "Choose directory", navy
     EXPECT_EQ(pixelsOf(menu, {240, 64, 201, 150}, field), 0);   // no list yet
 
-    form1->RJ->click();
+    window->readJokeButton->click();
     QImage joke = shot("status");
     EXPECT_GT(pixelsOf(joke, {20, 231, 380, 20}, aqua), 50);
 
-    form1->CD->click();
+    window->chooseDirectoryButton->click();
     QImage choosing = shot("choosing");
-    EXPECT_GT(pixelsOf(choosing, {240, 64, 201, 25}, field), 2000);   // Dname
-    EXPECT_GT(pixelsOf(choosing, {240, 150, 201, 38}, field), 5000);  // DL1 below its rows
+    EXPECT_GT(pixelsOf(choosing, {240, 64, 201, 25}, field), 2000);   // the directory edit
+    EXPECT_GT(pixelsOf(choosing, {240, 150, 201, 38}, field), 5000);  // the directory list below its rows
     EXPECT_GT(pixelsOf(choosing, {240, 64, 201, 25}, blue), 10);      // its text, blue
 
-    form1->Start->click();  // C:\Brikx does not exist: the question
+    window->startButton->click();  // C:\Brikx does not exist: the question
     QImage asking = shot("asking");
-    EXPECT_GT(pixelsOf(asking, {16, 64, 200, 32}, blue), 50);  // Label2 and Label3, blue
+    EXPECT_GT(pixelsOf(asking, {16, 64, 200, 32}, blue), 50);  // the question, blue
     EXPECT_EQ(pixelsOf(asking, {16, 188, 201, 33}, navy), 0);  // exit is gone
 
-    form1->yes->click();
-    QImage done = form2->grab().toImage();
+    window->yesButton->click();
+    QImage done = backdrop->grab().toImage();
     done.save(QString(BRIKX_INSTALLER_SHOTS) + "/installer_done.png");
     EXPECT_GT(pixelsOf(done, {0, 85, done.width(), 25}, QColor(255, 0, 0)), 100);
 }

@@ -1,7 +1,13 @@
-// The uninstaller's window: four status lines that change text and colour as each step of the
-// uninstallation ends, a Start button, and Exit in its place once the steps have run. Leaving
-// after a completed run starts the purger, which removes what a running program cannot: the
-// uninstaller's own file and then the emptied install directory.
+// The uninstaller window, form TForm1 (Form1) of the uninstaller's design: four status lines
+// that change text and colour as each step of the uninstallation ends, a Start button, and
+// Exit in its place once the steps have run. Leaving after a completed run starts the purger,
+// which removes what a running program cannot: the uninstaller's own file and then the emptied
+// install directory. The steps themselves are uninstall/steps.h; the window runs and shows them.
+//
+// Controls by role, with their names in the design: startButton Start, exitButton Bye,
+// statusPanel Panel1, the status lines linksStatus Label1, registryStatus Label2, filesStatus
+// Label3 and entryStatus Label4, and purgerLauncher Revivad (the process launcher). The
+// handlers startClick and exitClick are StartClick and ByeClick; uninstallDone is UninstallDone.
 #pragma once
 
 #include "toolkit/form.h"
@@ -16,7 +22,7 @@ class QPushButton;
 
 namespace brikx::uninstall {
 
-class TForm1 : public Form {
+class UninstallerWindow : public Form {
     Q_OBJECT
 
 public:
@@ -24,28 +30,28 @@ public:
     static inline const QColor kSucceeded{0, 181, 0};
     static inline const QColor kFailed{255, 0, 0};
 
-    TForm1();
+    UninstallerWindow();
 
     // Runs the four steps synchronously, repainting each status as it changes. An error stops
     // the steps where it happens (the statuses shown stay, Start stays) and reaches the guard.
-    void StartClick();
+    void startClick();
     // Starts the purger, then ends the program without closing the window, so FormClose does
     // not start it a second time. A failed start leaves the window open with Exit.
-    void ByeClick();
+    void exitClick();
 
     void FormActivate() override;
     // Closing the window by any other means after a completed run starts the purger as Exit does.
     void FormClose(CloseAction& action) override;
 
-    QPushButton* Start;
-    QPushButton* Bye;
-    QFrame* Panel1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    TAppExec Revivad;
-    bool UninstallDone = false;
+    QPushButton* startButton;
+    QPushButton* exitButton;
+    QFrame* statusPanel;
+    QLabel* linksStatus;
+    QLabel* registryStatus;
+    QLabel* filesStatus;
+    QLabel* entryStatus;
+    TAppExec purgerLauncher;
+    bool uninstallDone = false;
 
 private:
     // Shows TEXT in LABEL (in COLOR when given) and repaints the label and then the window at
