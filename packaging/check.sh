@@ -3,7 +3,7 @@
 # builds it from the build's install rules, lintian finds no error or warning (those accepted
 # are overridden in lintian-overrides, each with its reason), the AppStream metadata and the
 # menu entry pass their validators, and a player's round trip through the unpacked package
-# runs on an X server with a fresh HOME.
+# runs on an X server in a session of its own.
 #   check.sh SOURCE_DIR BUILD_DIR OUT_DIR CPACK
 set -euo pipefail
 top=$1
@@ -29,7 +29,5 @@ echo "== desktop-file-validate"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 
 echo "== round trip"
-home=$out/home
-mkdir -p "$home"
-env -u BRIKX_PREFIX -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$home" \
-  "$top/cmake/under-x.sh" "$top/packaging/roundtrip.sh" "$root/usr/games/brikx" "$out/shots"
+# under-x.sh gives it a session of its own: prefix, HOME, XDG folders and X server.
+"$top/cmake/under-x.sh" "$top/packaging/roundtrip.sh" "$root/usr/games/brikx" "$out/shots"

@@ -76,5 +76,5 @@ exec chroot "$dir" /usr/sbin/runuser -u player -- env -i HOME=/home/player DISPL
   XAUTHORITY=/tmp/xauthority PATH=/usr/games:/usr/bin:/bin /usr/games/brikx "\$@"
 SCRIPT
 chmod +x "$launcher"
-BRIKX_SHARE=$dir/usr/share XDG_DATA_HOME=$dir/home/player/.local/share \
+BRIKX_SHARE=$dir/usr/share BRIKX_PLAYER_DATA=$dir/home/player/.local/share \
   "$top/cmake/under-x.sh" "$top/packaging/roundtrip.sh" "$launcher" "$out"

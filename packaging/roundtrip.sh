@@ -9,14 +9,19 @@
 # prefix and the menu entries are the caller's ($BRIKX_PREFIX, $XDG_DATA_HOME, else HOME's),
 # and must hold no Brikx yet. Screenshots go to OUT_DIR. When BRIKX runs the command somewhere
 # else (in a chroot), BRIKX_SHARE names the package's share folder as seen from here, and
-# XDG_DATA_HOME the player's data folder.
+# BRIKX_PLAYER_DATA the player's data folder (which holds the prefix and the menu entries).
 set -euo pipefail
 brikx=$1
 out=$2
 top=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 share=${BRIKX_SHARE:-$(readlink -f "$(dirname "$brikx")/../share")}
-data=${XDG_DATA_HOME:-$HOME/.local/share}
-prefix=${BRIKX_PREFIX:-$data/brikx}
+if [ -n "${BRIKX_PLAYER_DATA:-}" ]; then
+  data=$BRIKX_PLAYER_DATA
+  prefix=$data/brikx
+else
+  data=${XDG_DATA_HOME:-$HOME/.local/share}
+  prefix=${BRIKX_PREFIX:-$data/brikx}
+fi
 apps=$data/applications
 mkdir -p "$out"
 rm -f "$out"/package_*.png
