@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brikx {
@@ -45,8 +46,10 @@ public:
     // set, link port, interrupt or speed chosen ("-1"), the texts empty.
     GameModel();
 
-    // LISTENER hears of every change from now on, after those subscribed before it.
-    void subscribe(Listener listener);
+    // LISTENER hears of every change from now on, after those subscribed before it, until
+    // OWNER unsubscribes (an owner that goes away must: the model outlives its windows).
+    void subscribe(const void* owner, Listener listener);
+    void unsubscribe(const void* owner);
 
     // ---- settings ----
     const TSettings& settings() const { return m_settings; }
@@ -111,7 +114,7 @@ private:
     bool m_joysticksOn = false;
     Session m_session;
     std::string m_opponentStrength = "normal";
-    std::vector<Listener> m_listeners;
+    std::vector<std::pair<const void*, Listener>> m_listeners;
 };
 
 }  // namespace brikx

@@ -13,13 +13,13 @@ ComputerInput::ComputerInput(GameController& controller, GameModel& model, QObje
     m_slotTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_slotTimer, &QTimer::timeout, this, handler(this, &ComputerInput::slot));
     m_clock.start();
-    m_model.subscribe([this](GameModel::Change change) {
+    m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
             sessionChanged();
     });
 }
 
-ComputerInput::~ComputerInput() = default;
+ComputerInput::~ComputerInput() { m_model.unsubscribe(this); }
 
 void ComputerInput::begin(Strength strength, PlayerId who, std::uint64_t seed)
 {

@@ -1,4 +1,6 @@
 #include "game/window/joystickcontrol.h"
+#include "game/window/computerinput.h"
+#include "game/window/opponentitems.h"
 #include "game/window/window_testsupport.h"
 #include "toolkit/joystick.h"
 #include "toolkit/testsupport.h"
@@ -15,9 +17,10 @@ using brikx::test::pumpEvents;
 
 namespace {
 
-std::uint32_t position(unsigned x, unsigned y)
+// A reading of a stick at (X, Y) holding BUTTONS.
+joystick::JoystickReading reading(unsigned x, unsigned y, unsigned buttons = 0)
 {
-    return x | (y << 16);
+    return {buttons, 0, std::uint16_t(x), std::uint16_t(y)};
 }
 
 }  // namespace
@@ -48,12 +51,12 @@ TEST(JoyState, PositionsScaleAndFallIntoNineZones)
         {32768, 32768 + 10926, 0, -3334, JoyZone::Down},
     };
     for (const Case& c : cases) {
-        const JoyState s = joyStateFrom(0, position(c.x, c.y));
+        const JoyState s = joyStateFrom(reading(c.x, c.y));
         EXPECT_EQ(s.X, c.X) << c.x << "," << c.y;
         EXPECT_EQ(s.Y, c.Y) << c.x << "," << c.y;
         EXPECT_EQ(s.zone, c.zone) << c.x << "," << c.y;
     }
-    const JoyState buttons = joyStateFrom(0x105, position(32768, 32768));
+    const JoyState buttons = joyStateFrom(reading(32768, 32768, 0x5));
     EXPECT_TRUE(buttons.held(1));
     EXPECT_FALSE(buttons.held(2));
     EXPECT_TRUE(buttons.held(3));
@@ -73,11 +76,11 @@ TEST(JoystickControl, MessagesRaiseTheirEventThenTheChangeEvent)
     control.OnJoyStick2Change = [&](JoystickControl* sender) {
         log += "2change(" + std::to_string(sender->state(2).buttons) + ") ";
     };
-    control.message(joystick::kJoy1Move, 0, position(65535, 32768));
-    control.message(joystick::kJoy1ButtonUp, 0, position(65535, 32768));
-    control.message(joystick::kJoy2ButtonDown, 0x101, position(32768, 32768));
-    control.message(joystick::kJoy2ButtonUp, 0, position(32768, 32768));
-    control.message(0x3A5, 1, 0);
+    control.message(joystick::kJoy1Move, reading(65535, 32768));
+    control.message(joystick::kJoy1ButtonUp, reading(65535, 32768));
+    control.message(joystick::kJoy2ButtonDown, reading(32768, 32768, 0x1));
+    control.message(joystick::kJoy2ButtonUp, reading(32768, 32768));
+    control.message(0x3A5, reading(0, 0, 1));
     EXPECT_EQ(log, "1move 1change 1change 2down 2change(1) 2change(0) ");
     EXPECT_EQ(control.state(1).zone, JoyZone::Right);
 }
@@ -188,6 +191,26 @@ TEST_F(JoystickWindowTest, JoystickTwoMovesOnlyInAMatchButAlwaysTurns)
     m_window->twoPlayersClick();
     m_window->controller().stepTimer().setEnabled(false);
     EXPECT_TRUE(spinUntil([&] { return piece(PlayerId::Two).x > 5; })) << "in a match it moves";
+}
+
+TEST_F(JoystickWindowTest, JoystickTwoDoesNothingAgainstTheComputer)
+{
+    SDL_Joystick* first = plugIn();
+    SDL_Joystick* second = plugIn();
+    recreateWindow();
+    m_window->Show();
+    m_window->joysticksOnClick();
+    m_window->opponentItems().matchItem->trigger();
+    m_window->controller().stepTimer().setEnabled(false);
+    m_window->opponentItems().computer().end();  // the computer's piece holds still for the check
+    const PieceState before = piece(PlayerId::Two);
+    SDL_JoystickSetVirtualAxis(second, 0, 32767);
+    SDL_JoystickSetVirtualButton(second, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(first, 0, 32767);
+    EXPECT_TRUE(spinUntil([&] { return piece(PlayerId::One).x > 5; })) << "the person's stick plays";
+    pumpEvents(200);
+    EXPECT_EQ(piece(PlayerId::Two).x, before.x) << "the second stick moves nothing";
+    EXPECT_EQ(piece(PlayerId::Two).rotation, before.rotation) << "nor turns";
 }
 
 TEST_F(JoystickWindowTest, StickPluggedInWhileTheWindowIsOpenWorks)

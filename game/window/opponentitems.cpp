@@ -51,12 +51,14 @@ OpponentItems::OpponentItems(GameController& controller, GameModel& model, QMenu
     }
     connect(matchItem, &QAction::triggered, this, handler(this, &OpponentItems::matchClick));
     connect(watchItem, &QAction::triggered, this, handler(this, &OpponentItems::watchClick));
-    m_model.subscribe([this](GameModel::Change change) {
+    m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session || change == GameModel::Change::Extras)
             showState();
     });
     showState();
 }
+
+OpponentItems::~OpponentItems() { m_model.unsubscribe(this); }
 
 Strength OpponentItems::strength() const
 {

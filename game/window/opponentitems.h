@@ -30,6 +30,7 @@ class OpponentItems : public QObject {
 public:
     // Adds the items to EXTRAS.
     OpponentItems(GameController& controller, GameModel& model, QMenu& extras, QObject* parent = nullptr);
+    ~OpponentItems() override;
 
     // Reads the strength kept in the store (the window is shown); an unknown one is Normal.
     void load();
