@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <string>
@@ -105,6 +109,166 @@ TEST(CompressStreamTest, RoundTripsAroundTheBlockLimits)
             ASSERT_EQ(expandStream(compressStream(data)), data);
         }
     }
+}
+
+// A generator of its own (splitmix64), so that the inputs below are the same bytes with every
+// standard library.
+class Generated {
+public:
+    explicit Generated(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+    std::uint8_t byte() { return static_cast<std::uint8_t>(next()); }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Inputs of the kinds the coder meets: noise, prose, binary records, a picture, runs, and
+// echoes at the distances where the format's limits lie.
+Bytes generatedInput(const std::string& kind, std::size_t size, std::uint64_t seed)
+{
+    Generated g(seed);
+    Bytes data;
+    data.reserve(size + 5000);
+    if (kind == "noise") {
+        while (data.size() < size)
+            data.push_back(g.byte());
+    } else if (kind == "prose") {
+        static const char* words[] = {"the ", "a ", "piece ", "falls ", "into ", "the well ", "and ", "rows ",
+                                      "vanish", ", ", ". ", "\r\n", "Brikx ", "level ", "score ", "of "};
+        while (data.size() < size) {
+            const std::string w = words[g.below(4) == 0 ? g.below(16) : g.below(6)];
+            data.insert(data.end(), w.begin(), w.end());
+        }
+    } else if (kind == "records") {
+        for (std::uint32_t i = 0; data.size() < size; ++i) {
+            const std::uint32_t fields[] = {i * 7 % 1000, i % 37, g.below(8) == 0 ? std::uint32_t(g.next()) : 0};
+            for (const std::uint32_t f : fields)
+                for (int k = 0; k < 4; ++k)
+                    data.push_back(std::uint8_t(f >> (8 * k)));
+        }
+    } else if (kind == "picture") {
+        for (std::size_t i = 0; data.size() < size; ++i) {
+            const std::size_t x = i % 300, y = i / 300;
+            const bool block = (x / 16 + y / 16) % 3 == 0;
+            data.push_back(block ? 200 : std::uint8_t(40 + y / 4));
+            data.push_back(block ? 60 : std::uint8_t(20 + y / 8));
+            data.push_back(g.below(23) == 0 ? g.byte() : block ? 30 : 10);
+        }
+    } else if (kind == "runs") {
+        static const std::size_t lengths[] = {1, 2, 3, 14, 15, 16, 17, 18, 19, 4094, 4095, 4096, 4111, 4112};
+        while (data.size() < size)
+            data.insert(data.end(), g.below(8) == 0 ? g.below(5000) + 1 : lengths[g.below(14)], g.byte());
+    } else if (kind == "echoes") {
+        static const std::size_t distances[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 19, 4094, 4095, 4096, 4097};
+        while (data.size() < size) {
+            const std::size_t choice = g.below(10);
+            if (choice < 3 || data.size() < 20) {
+                for (std::size_t k = g.below(40) + 1; k > 0; --k)
+                    data.push_back(g.byte());
+            } else {
+                const std::size_t distance = choice < 8 ? distances[g.below(17)] : g.below(5000) + 1;
+                if (distance > data.size())
+                    continue;
+                for (std::size_t k = g.below(40) + 1; k > 0; --k)
+                    data.push_back(data[data.size() - distance]);
+            }
+        }
+    }
+    data.resize(size);
+    return data;
+}
+
+std::uint64_t fnv1a(const Bytes& bytes)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const std::uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
+// The coder's output is a fixed format, and other implementations expand it: any change to the
+// coder must keep writing the very bytes it wrote when these lengths and FNV-1a hashes were
+// recorded.
+TEST(CompressStreamTest, WritesTheRecordedStreams)
+{
+    struct Case {
+        const char* kind;
+        std::size_t size;
+        std::size_t streamLength;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"noise", 5, 20, 0x73EE30212A27C90Aull},
+        {"noise", 40, 55, 0xF0C35B03176988F2ull},
+        {"noise", 1000, 1015, 0x36103F4A4ECBF04Full},
+        {"noise", 32783, 32798, 0xF05036F9A2BDAB98ull},
+        {"noise", 32784, 32804, 0xEEE1948E46FF7885ull},
+        {"noise", 100000, 100030, 0xD89D10055B7A0807ull},
+        {"prose", 5, 20, 0xD430412948536903ull},
+        {"prose", 40, 53, 0x8AD5AB780A8D2FFCull},
+        {"prose", 1000, 411, 0x2814B9537E352743ull},
+        {"prose", 32783, 11123, 0x5012AF548E95344Cull},
+        {"prose", 32784, 11115, 0x4C5794580C1463AEull},
+        {"prose", 100000, 34008, 0x30D0AEB19F3BE47Bull},
+        {"records", 5, 20, 0x33D6B5840059A099ull},
+        {"records", 40, 39, 0x20CB43A10CA98B5Eull},
+        {"records", 1000, 644, 0x307D840BEF2CD666ull},
+        {"records", 32783, 17628, 0x3B73B900F912148Eull},
+        {"records", 32784, 17355, 0xB58E4D4B8D96DC26ull},
+        {"records", 100000, 53599, 0x9464B8E0A34A00F2ull},
+        {"picture", 5, 20, 0x2F7BA0D8EC7C852Full},
+        {"picture", 40, 27, 0xF90F663E55B806D2ull},
+        {"picture", 1000, 201, 0xAA63A7FF598F3155ull},
+        {"picture", 32783, 6009, 0xD91FD3F7B1E17AE5ull},
+        {"picture", 32784, 6017, 0x25BE2F7C3C4BEDE7ull},
+        {"picture", 100000, 18345, 0xE27D1B78C20885C2ull},
+        {"runs", 5, 20, 0x77FB31F02572DB18ull},
+        {"runs", 40, 24, 0xF75AFBC7060826E5ull},
+        {"runs", 1000, 21, 0x8E25903508D29132ull},
+        {"runs", 32783, 105, 0xEF307E8FE7C501E4ull},
+        {"runs", 32784, 105, 0xB43FD0122BBC5F02ull},
+        {"runs", 100000, 386, 0xC0F740360C2E604Full},
+        {"echoes", 5, 20, 0x0F721C5042391DD0ull},
+        {"echoes", 40, 55, 0x4BAA731CB05DAEC7ull},
+        {"echoes", 1000, 648, 0x84C63FF6B2918C7Cull},
+        {"echoes", 32783, 17725, 0x6A55A7C2EEBDD4ABull},
+        {"echoes", 32784, 17138, 0x2B574DE5A1A2934Dull},
+        {"echoes", 100000, 55501, 0xE201289376DB7351ull},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t seed = c.size * 131 + std::string(c.kind).size();
+        const Bytes data = generatedInput(c.kind, c.size, seed);
+        const Bytes stream = compressStream(data);
+        char line[128];
+        std::snprintf(line, sizeof line, "{\"%s\", %zu, %zu, 0x%016llXull},", c.kind, c.size, stream.size(),
+                      static_cast<unsigned long long>(fnv1a(stream)));
+        EXPECT_EQ(stream.size(), c.streamLength) << line;
+        EXPECT_EQ(fnv1a(stream), c.hash) << line;
+        EXPECT_EQ(expandStream(stream), data) << line;
+    }
+}
+
+// The fuzz target's saved streams were written by the coder too: expanded and compressed
+// again, each gives its own bytes back.
+TEST(CompressStreamTest, RewritesTheSavedStreams)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BRIKX_PMCS_SEEDS)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes saved{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(compressStream(expandStream(saved)), saved);
+        ++count;
+    }
+    EXPECT_GT(count, 0) << "no saved streams in " << BRIKX_PMCS_SEEDS;
 }
 
 TEST(CompressStreamTest, WritesOnlyCountBytesOfTheSource)
