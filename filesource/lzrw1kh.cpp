@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brikx {
 
 using namespace lzrw1kh;
@@ -52,9 +56,13 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 // every position, which spares the fast path a test.
 constexpr std::int16_t kEmptySlot = -32768;
 
-// The encoder's fast path runs while this many input bytes are left: enough for its word-wide
-// reads (a 4-byte load, the longest match).
-constexpr std::size_t kEncodeMargin = 24;
+// The encoder's fast path runs while more than this many input bytes are left: enough for the
+// slots of 16 positions (33 bytes) and its word-wide reads (the longest match, 18 bytes).
+constexpr std::size_t kEncodeMargin = 33;
+
+// A position's entry in the coder's chunk: its table slot, and this flag when 16 equal bytes
+// start there.
+constexpr std::uint16_t kRunFlag = 0x8000;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
 [[gnu::always_inline]] inline std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
@@ -93,6 +101,48 @@ unsigned hashOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
 {
     const std::uint32_t key = ((((std::uint32_t{b0} << 4) ^ b1) << 4) ^ b2);
     return ((key * 40543u) >> 4) & (kHashEntries - 1);
+}
+
+// The slots of positions p[0] to p[count - 1], with kRunFlag where 16 equal bytes start,
+// 16 positions at a time: reads p[0] to p[count rounded up to 16, + 16]. Only the low 16 bits
+// of a key reach its slot, so 16-bit lanes give the very slots of hashOf.
+void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot)
+{
+    for (std::size_t at = 0; at < count; at += 16, p += 16, slot += 16) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i multiplier = _mm_set1_epi16(static_cast<short>(40543));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const auto slots8 = [&](__m128i k0, __m128i k1, __m128i k2) {
+            const __m128i key = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(k0, 8), _mm_slli_epi16(k1, 4)), k2);
+            return _mm_srli_epi16(_mm_mullo_epi16(key, multiplier), 4);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
+                         slots8(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero), _mm_unpacklo_epi8(b2, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + 8),
+                         slots8(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero), _mm_unpackhi_epi8(b2, zero)));
+        // Bit i: p[i] equals p[i + 1], for i up to 31.
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+        std::uint32_t run = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, b1))) |
+                            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c0, c1))) << 16);
+#else
+        std::uint32_t run = 0;
+        for (unsigned i = 0; i < 32; ++i)
+            run |= std::uint32_t{p[i] == p[i + 1]} << i;
+        for (unsigned i = 0; i < 16; ++i)
+            slot[i] = static_cast<std::uint16_t>(hashOf(p[i], p[i + 1], p[i + 2]));
+#endif
+        // Bit i: p[i] to p[i + 15] are equal, that is 15 neighbours in a row from i on.
+        run &= run >> 1;
+        run &= run >> 2;
+        run &= run >> 4;
+        run &= run >> 7;
+        for (unsigned starts = run & 0xFFFF; starts != 0; starts &= starts - 1)
+            slot[std::countr_zero(starts)] |= kRunFlag;
+    }
 }
 
 // How many bytes a and b have in common from their start, at most limit (which is at most 18).
@@ -157,74 +207,91 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     unsigned word = 0;
     // Each pass writes at most 6 bytes from y <= length on, which the output area allows for.
 
-    // Fast path, a group at a time while the input has room for the word-wide reads and the
-    // output for a whole group: the same decisions as the careful path below, made on words
-    // instead of bytes. The output is looked at once a group: an encoding that outgrows the
+    // Fast path while the input has room for its word-wide reads and the slots of whole
+    // stretches of positions, and the output for a whole group: the same decisions as the
+    // careful path below. The slots come from chunkSlots a stretch at a time; a stretch of
+    // literals is scanned in a tight loop and copied in one go when the next copy, run or the
+    // group's end comes. The output is looked at once a group: an encoding that outgrows the
     // input inside a group is stored in the end all the same, and the group's bytes still fit.
-    constexpr std::size_t kGroupBytes = 2 + 16 * 4;
-    if (kLittleEndian && length >= kEncodeMargin) {
+    constexpr std::size_t kGroupBytes = 2 + 16 * 4 + 16;  // and the scratch of a literal copy
+    if (kLittleEndian && length > kEncodeMargin) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
         std::int16_t* __restrict slots = table;
         const std::size_t fastEnd = length - kEncodeMargin;
-        while (x <= fastEnd && y <= length && kEncodeAreaSize - y >= kGroupBytes) {
+        const std::uint16_t* known = m_chunk.data();  // known[x - chunkStart], x below chunkEnd
+        std::size_t chunkStart = 0;
+        std::size_t chunkEnd = 0;
+        while (x < fastEnd) {
             if (items == 16) {
+                if (y > length || kEncodeAreaSize - y < kGroupBytes)
+                    break;
+                out[control] = static_cast<std::uint8_t>(word >> 8);
+                out[control + 1] = static_cast<std::uint8_t>(word);
                 control = y;
                 y += 2;
                 items = 0;
                 word = 0;
             }
-            do {
-                ++items;
-                word <<= 1;
-                const std::uint32_t w = load32(in + x);
-                const auto v = static_cast<std::uint8_t>(w);
-                // A run of 16 or more: bytes 0 to 8 and 7 to 15 each equal their neighbour.
-                // One test that seldom passes, where testing two bytes first would guess
-                // wrong at every pair of equal bytes.
-                if (((load64(in + x) ^ load64(in + x + 1)) | (load64(in + x + 7) ^ load64(in + x + 8))) == 0)
-                    [[unlikely]] {
-                    const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
-                    out[y] = 0;
-                    out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
-                    out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
-                    out[y + 3] = v;
-                    x += run;
-                    y += 4;
-                    word |= 1;
-                    continue;
+            if (x >= chunkEnd) {
+                const std::size_t count = std::min(kChunk, fastEnd - x);
+                chunkSlots(in + x, count, m_chunk.data());
+                chunkStart = x;
+                chunkEnd = x + count;
+            }
+
+            // Literals up to the group's end or the stretch's, or a copy or run that stops them.
+            const std::size_t first = x;
+            const std::size_t stop = std::min<std::size_t>(x + (16 - items), chunkEnd);
+            std::ptrdiff_t candidate = 0;
+            unsigned found = 0;  // 1: a copy from candidate; 2: a run
+            for (; x < stop; ++x) {
+                const unsigned slot = known[x - chunkStart];
+                if (slot & kRunFlag) [[unlikely]] {
+                    found = 2;
+                    break;
                 }
-                // hashOf(b0, b1, b2) straight from the word. Only the low 16 bits of the key
-                // reach the slot, so b0 needs no mask.
-                const std::uint32_t key = (w << 8) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
-                const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
-                const std::ptrdiff_t candidate = slots[slot];
+                const std::ptrdiff_t c = slots[slot];
                 slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
                 // An empty slot, or a position of 32768 and more, is negative and lies more
-                // than 4095 back from any x: one test rules out all three. Whether the slot
-                // holds a near position is a coin toss while the table fills, so it joins the
-                // byte test without a branch of its own: a far candidate is replaced by x
-                // itself, which is safe to read, and its mismatch is forced.
-                const auto back = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(x) - candidate);
-                const std::size_t far = back > kMaxDistance;
-                const std::size_t probe = x - (back & (far - 1));
-                const auto differ = ((load32(in + probe) ^ w) & 0xFFFFFF) | far;
+                // than 4095 back from any x: one test of the distance rules out all three.
+                // Its low 15 bits name a position inside the block, so the bytes' test may
+                // read there whatever the slot holds and needs no branch of its own.
+                const std::size_t differ =
+                    static_cast<std::uint32_t>((load32(in + (c & 0x7FFF)) ^ load32(in + x)) << 8) |
+                    ((x - static_cast<std::size_t>(c)) & ~kMaxDistance);
                 if (differ == 0) {
-                    const std::size_t found = matchLength18(in + x, in + candidate);
-                    const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
-                    out[y] = static_cast<std::uint8_t>(value >> 8);
-                    out[y + 1] = static_cast<std::uint8_t>(value);
-                    x += found;
-                    y += 2;
-                    word |= 1;
-                    continue;
+                    candidate = c;
+                    found = 1;
+                    break;
                 }
-                out[y++] = v;
-                ++x;
-            } while (items < 16 && x <= fastEnd);
-            if (items == 16) {
-                out[control] = static_cast<std::uint8_t>(word >> 8);
-                out[control + 1] = static_cast<std::uint8_t>(word);
+            }
+            const auto literals = static_cast<unsigned>(x - first);
+            copy16(out + y, in + first);
+            y += literals;
+            items += literals;
+            word <<= literals;
+            if (found == 1) {
+                const std::size_t back = x - static_cast<std::size_t>(candidate);
+                const std::size_t matched = matchLength18(in + x, in + candidate);
+                const auto value = static_cast<unsigned>(back * 16 + (matched - kMinMatch));
+                out[y] = static_cast<std::uint8_t>(value >> 8);
+                out[y + 1] = static_cast<std::uint8_t>(value);
+                x += matched;
+                y += 2;
+                ++items;
+                word = (word << 1) | 1;
+            } else if (found == 2) {
+                const std::uint8_t v = in[x];
+                const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
+                out[y] = 0;
+                out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
+                out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
+                out[y + 3] = v;
+                x += run;
+                y += 4;
+                ++items;
+                word = (word << 1) | 1;
             }
         }
     }
