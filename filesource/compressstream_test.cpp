@@ -271,6 +271,33 @@ TEST(CompressStreamTest, RewritesTheSavedStreams)
     EXPECT_GT(count, 0) << "no saved streams in " << BRIKX_PMCS_SEEDS;
 }
 
+// A source that lends none of its bytes, the way a file does.
+class LendingNothing : public io::ViewStream {
+public:
+    using io::ViewStream::ViewStream;
+    const std::uint8_t* readInPlace(std::size_t) override { return nullptr; }
+};
+
+// Streams whose bytes lie in memory are coded in place; others through the coder's own
+// buffers. Both ways write and read the same streams.
+TEST(CompressStreamTest, SourcesThatLendNothingGiveTheSameStreams)
+{
+    for (const char* kind : {"prose", "noise", "runs"}) {
+        SCOPED_TRACE(kind);
+        const Bytes data = generatedInput(kind, 2 * kBlockSize + 100, 5);
+        const Bytes stream = compressStream(data);
+        LendingNothing source(data);
+        io::MemoryStream written;
+        TCompressStream().WriteCompressed(source, written, static_cast<std::int64_t>(data.size()));
+        EXPECT_EQ(written.data(), stream);
+        LendingNothing packed(stream);
+        io::MemoryStream expanded;
+        TCompressStream().ReadCompressed(packed, expanded);
+        EXPECT_EQ(expanded.data(), data);
+        EXPECT_EQ(packed.position(), static_cast<std::int64_t>(stream.size()));
+    }
+}
+
 TEST(CompressStreamTest, WritesOnlyCountBytesOfTheSource)
 {
     const Bytes data(100, 'q');
