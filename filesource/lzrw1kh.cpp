@@ -385,75 +385,92 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     // can fill more: it is checked on its own, and the group goes on by the careful path when
     // the room is gone. Literals up to the next copy or run go in one 16-byte copy; copies
     // write whole words. The bytes written past an item are scratch that later items overwrite.
-    // The control word is turned around so that item k is bit k: stepping from one set bit to
-    // the next clears the lowest bit, which keeps the items' positions off a chain of shifts.
+    // The control word is turned around so that item k is bit k, and the bits are shifted out
+    // as the items are done: the count of trailing zeros is the count of literals up to the
+    // next copy or run.
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
-    while (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
-        const unsigned control = (unsigned{block[x]} << 8) | block[x + 1];
-        unsigned bits = kReversed[block[x]] | (unsigned{kReversed[block[x + 1]]} << 8);
-        x += 2;
-        unsigned next = 0;  // the item after the last copy or run
-        bool roomGone = false;
-        while (bits != 0) {
-            const auto item = static_cast<unsigned>(std::countr_zero(bits));
-            bits &= bits - 1;
-            copy16(output + y, block + x);
-            x += item - next;
-            y += item - next;
-            next = item + 1;
+    if (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        const std::uint8_t* ip = block + x;
+        std::uint8_t* op = output + y;
+        const std::uint8_t* const ipLast = block + length - kGroupInput;  // where a group may start
+        std::uint8_t* const opLast = output + kBlockSize - kGroupOutput;
+        // Runs groups while op is at most opEnd; false when a run left too little room and the
+        // careful path is to take the group's remaining items. Copies are tested for reaching
+        // before the block's start only while one can: from 4095 bytes out on, none can.
+        const auto groups = [&](auto checked, std::uint8_t* opEnd) {
+            while (ip <= ipLast && op <= opEnd) {
+                const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
+                unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
+                ip += 2;
+                unsigned used = 0;  // items of the group done
+                while (bits != 0) {
+                    const auto literals = static_cast<unsigned>(std::countr_zero(bits));
+                    bits >>= literals;
+                    bits >>= 1;
+                    used += literals + 1;
+                    copy16(op, ip);
+                    ip += literals;
+                    op += literals;
 
-            const unsigned item16 = (unsigned{block[x]} << 8) | block[x + 1];
-            const std::size_t distance = item16 >> 4;
-            std::uint8_t* dst = output + y;
-            if (distance == 0) [[unlikely]] {
-                const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
-                if (count > kBlockSize - y)
-                    damaged("the run" + at(x) + " expands the block past 32783 bytes");
-                std::memset(dst, block[x + 3], count);
-                y += count;
-                x += 4;
-                if (kBlockSize - y < kGroupOutput) {
-                    roomGone = true;
-                    break;
+                    std::uint16_t raw;
+                    std::memcpy(&raw, ip, 2);
+                    const unsigned item16 = ((raw & 0xFFu) << 8) | (raw >> 8);  // high byte first
+                    const std::size_t distance = item16 >> 4;
+                    if (distance == 0) [[unlikely]] {
+                        const std::size_t count = ((std::size_t{ip[1]} << 8) | ip[2]) + kMinRun;
+                        if (count > static_cast<std::size_t>(output + kBlockSize - op))
+                            damaged("the run" + at(static_cast<std::size_t>(ip - block)) +
+                                    " expands the block past 32783 bytes");
+                        std::memset(op, ip[3], count);
+                        op += count;
+                        ip += 4;
+                        if (op > opLast) {
+                            // The careful path takes the group's remaining items.
+                            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + used)) |
+                                                              (std::uint64_t{0x8000} << used));
+                            return false;
+                        }
+                        continue;
+                    }
+                    const std::uint8_t* src = op - distance;
+                    if (checked && src < output) [[unlikely]]
+                        damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
+                                std::to_string(distance) + " bytes back, before the block's start (" +
+                                std::to_string(op - output) + " bytes out)");
+                    if (distance >= 8) [[likely]] {
+                        // Each word reads only bytes that the words before it have written.
+                        copy8(op, src);
+                        copy8(op + 8, src + 8);
+                        copy8(op + 16, src + 16);
+                    } else if (distance == 1) {
+                        const std::uint64_t repeated = 0x0101010101010101ull * src[0];
+                        std::memcpy(op, &repeated, 8);
+                        std::memcpy(op + 8, &repeated, 8);
+                        std::memcpy(op + 16, &repeated, 8);
+                    } else {
+                        // A short distance repeats a pattern of 2 to 7 bytes: the first 8 bytes
+                        // one at a time, the rest as words from a whole number of patterns back.
+                        for (std::size_t k = 0; k < 8; ++k)
+                            op[k] = src[k];
+                        constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+                        const std::size_t step = kStep[distance];
+                        copy8(op + 8, op + 8 - step);
+                        copy8(op + 16, op + 16 - step);
+                    }
+                    op += (item16 & 15u) + kMinMatch;
+                    ip += 2;
                 }
-                continue;
+                copy16(op, ip);
+                ip += 16 - used;
+                op += 16 - used;
             }
-            if (distance > y) [[unlikely]]
-                damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
-                        " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
-            const std::uint8_t* src = dst - distance;
-            if (distance >= 8) [[likely]] {
-                // Each word reads only bytes that the words before it have written.
-                copy8(dst, src);
-                copy8(dst + 8, src + 8);
-                copy8(dst + 16, src + 16);
-            } else if (distance == 1) {
-                const std::uint64_t repeated = 0x0101010101010101ull * src[0];
-                std::memcpy(dst, &repeated, 8);
-                std::memcpy(dst + 8, &repeated, 8);
-                std::memcpy(dst + 16, &repeated, 8);
-            } else {
-                // A short distance repeats a pattern of 2 to 7 bytes: the first 8 bytes one at
-                // a time, the rest as words from a whole number of patterns back (8 to 14).
-                for (std::size_t k = 0; k < 8; ++k)
-                    dst[k] = src[k];
-                constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-                const std::size_t step = kStep[distance];
-                copy8(dst + 8, dst + 8 - step);
-                copy8(dst + 16, dst + 16 - step);
-            }
-            y += (item16 & 15u) + kMinMatch;
-            x += 2;
-        }
-        if (roomGone) {
-            // The careful path takes the group's remaining items, in its own order of bits.
-            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + next)) | (std::uint64_t{0x8000} << next));
-            break;
-        }
-        copy16(output + y, block + x);
-        x += 16 - next;
-        y += 16 - next;
+            return true;
+        };
+        if (groups(std::true_type{}, std::min(opLast, output + kMaxDistance)))
+            groups(std::false_type{}, opLast);
+        x = static_cast<std::size_t>(ip - block);
+        y = static_cast<std::size_t>(op - output);
     }
 
     // The careful path for the end of the block: every length is checked before it is used.
