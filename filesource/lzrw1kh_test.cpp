@@ -253,6 +253,37 @@ TEST(BlockCoderTest, ExpandRejectsDamage)
     }
 }
 
+// The same test deep inside a long block, where the expander works a group at a time: the
+// first copy of a block of words, made to reach 4095 bytes back.
+TEST(BlockCoderTest, ExpandRejectsAnEarlyCopyOfALongBlock)
+{
+    std::mt19937 rng(3);
+    Bytes block = compress(makeInput(rng, kBlockSize, 2));
+    ASSERT_EQ(block[0], kCompressedKind);
+    // Walk the literals up to the first copy.
+    std::size_t at = 1, out = 0;
+    unsigned word = 0;
+    for (int item = 0;; ++item, word <<= 1, ++at, ++out) {
+        if (item % 16 == 0)
+            word = (unsigned{block[at]} << 8) | block[at + 1], at += 2;
+        if (word & 0x8000)
+            break;
+    }
+    ASSERT_NE((block[at] << 4) | (block[at + 1] >> 4), 0) << "a copy, not a run";
+    ASSERT_LT(out, 4095u);
+    block[at] = 0xFF;
+    block[at + 1] |= 0xF0;
+    try {
+        expand(block);
+        ADD_FAILURE() << "no error";
+    } catch (const ELzrw1KHCompressor& e) {
+        EXPECT_NE(e.message().find("the copy at block byte " + std::to_string(at) + " reaches 4095 bytes back"),
+                  std::string::npos)
+            << e.message();
+        EXPECT_NE(e.message().find("(" + std::to_string(out) + " bytes out)"), std::string::npos) << e.message();
+    }
+}
+
 TEST(BlockCoderTest, ExpandNeverCrashesOnRandomBlocks)
 {
     // Random bytes behind a compressed kind byte: each expands or fails cleanly, inside its
