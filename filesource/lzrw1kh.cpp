@@ -156,6 +156,31 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
     return k;
 }
 
+// Writes 24 bytes at op that repeat the distance (1 to 7) bytes before it, built in a
+// register: reading back bytes just written would wait for the stores.
+[[gnu::always_inline]] inline void repeatPattern(std::uint8_t* op, std::size_t distance)
+{
+    // The pattern's bytes, doubled until they fill a word: by 8 × distance bits, then by
+    // these (0 where the word is full already).
+    constexpr std::uint64_t kPattern[8] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+                                           0xFFFFFFFFFFFFFF};
+    constexpr std::uint8_t kSecond[8] = {0, 16, 32, 48, 0, 0, 0, 0};
+    constexpr std::uint8_t kThird[8] = {0, 32, 0, 0, 0, 0, 0, 0};
+    // The next word starts r = 8 mod distance bytes further into the pattern: its bytes are
+    // the word's from r on, then the word's from 2r - 8 on (the same bytes where both reach).
+    constexpr std::uint8_t kDown[8] = {0, 0, 0, 16, 0, 24, 16, 8};   // 8r
+    constexpr std::uint8_t kUp[8] = {0, 0, 0, 32, 0, 16, 32, 48};    // 64 - 16r, 0 for r = 0
+    std::uint64_t word = load64(op - distance) & kPattern[distance];
+    word |= word << (8 * distance);
+    word |= word << kSecond[distance];
+    word |= word << kThird[distance];
+    std::memcpy(op, &word, 8);
+    word = (word >> kDown[distance]) | (word << kUp[distance]);
+    std::memcpy(op + 8, &word, 8);
+    word = (word >> kDown[distance]) | (word << kUp[distance]);
+    std::memcpy(op + 16, &word, 8);
+}
+
 [[noreturn]] void damaged(const std::string& what)
 {
     throw ELzrw1KHCompressor::damagedBlock(what);
@@ -443,20 +468,8 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                         copy8(op, src);
                         copy8(op + 8, src + 8);
                         copy8(op + 16, src + 16);
-                    } else if (distance == 1) {
-                        const std::uint64_t repeated = 0x0101010101010101ull * src[0];
-                        std::memcpy(op, &repeated, 8);
-                        std::memcpy(op + 8, &repeated, 8);
-                        std::memcpy(op + 16, &repeated, 8);
                     } else {
-                        // A short distance repeats a pattern of 2 to 7 bytes: the first 8 bytes
-                        // one at a time, the rest as words from a whole number of patterns back.
-                        for (std::size_t k = 0; k < 8; ++k)
-                            op[k] = src[k];
-                        constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-                        const std::size_t step = kStep[distance];
-                        copy8(op + 8, op + 8 - step);
-                        copy8(op + 16, op + 16 - step);
+                        repeatPattern(op, distance);
                     }
                     op += (item16 & 15u) + kMinMatch;
                     ip += 2;
