@@ -284,6 +284,43 @@ TEST(BlockCoderTest, ExpandRejectsAnEarlyCopyOfALongBlock)
     }
 }
 
+// Copies of every short distance and length, long enough for the expander's group-at-a-time
+// path: d literals, then copies from d bytes back, which repeat the d bytes over and over.
+TEST(BlockCoderTest, ExpandRepeatsShortPatterns)
+{
+    for (unsigned distance = 1; distance <= 9; ++distance) {
+        SCOPED_TRACE("distance " + std::to_string(distance));
+        Bytes block = {64};
+        Bytes expected;
+        unsigned items = 0;
+        std::size_t control = 0;
+        auto item = [&](bool copy, std::initializer_list<std::uint8_t> bytes) {
+            if (items % 16 == 0) {
+                control = block.size();
+                block.insert(block.end(), {0, 0});
+            }
+            if (copy)
+                block[control + (items % 16) / 8] |= std::uint8_t(0x80 >> (items % 8));
+            block.insert(block.end(), bytes);
+            ++items;
+        };
+        for (unsigned k = 0; k < distance; ++k) {
+            item(false, {std::uint8_t(0x30 + k)});
+            expected.push_back(std::uint8_t(0x30 + k));
+        }
+        for (unsigned round = 0; round < 40; ++round) {
+            for (unsigned length = 3; length <= 18; ++length) {
+                const unsigned value = distance * 16 + (length - 3);
+                item(true, {std::uint8_t(value >> 8), std::uint8_t(value)});
+                for (unsigned k = 0; k < length; ++k)
+                    expected.push_back(expected[expected.size() - distance]);
+            }
+        }
+        ASSERT_LE(expected.size(), kBlockSize);
+        EXPECT_EQ(expand(block), expected);
+    }
+}
+
 TEST(BlockCoderTest, ExpandNeverCrashesOnRandomBlocks)
 {
     // Random bytes behind a compressed kind byte: each expands or fails cleanly, inside its
