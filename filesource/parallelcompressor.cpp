@@ -12,8 +12,8 @@ using namespace lzrw1kh;
 
 namespace {
 
-// Blocks a thread gets in one round: enough to even out blocks that take longer than others,
-// few enough to keep the round's buffers (64 KB a block) small.
+// Blocks under way for each thread: enough to keep every thread busy while the calling one
+// reads and writes, few enough to keep the buffers (64 KB a block) small.
 constexpr std::size_t kBlocksPerThread = 8;
 
 }  // namespace
@@ -22,7 +22,7 @@ ParallelCompressor::ParallelCompressor(unsigned threads)
 {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    m_blocks.resize(std::size_t{threads} * kBlocksPerThread);
+    m_ring.resize(std::size_t{threads} * kBlocksPerThread);
     m_workers.reserve(threads - 1);
     for (unsigned i = 1; i < threads; ++i)
         m_workers.emplace_back([this] { work(); });
@@ -34,7 +34,7 @@ ParallelCompressor::~ParallelCompressor()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_start.notify_all();
+    m_work.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
 }
@@ -42,41 +42,34 @@ ParallelCompressor::~ParallelCompressor()
 void ParallelCompressor::work()
 {
     BlockCoder coder;
-    std::uint64_t seen = 0;
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_start.wait(lock, [&] { return m_stop || m_round != seen; });
-            if (m_stop)
-                return;
-            seen = m_round;
-        }
-        compressRound(coder);
-        std::lock_guard lock(m_mutex);
-        if (--m_busy == 0)
-            m_finished.notify_one();
+        m_work.wait(lock, [&] { return m_stop || (m_claimed < m_read && !m_failure); });
+        if (m_stop)
+            return;
+        compress(lock, coder, m_claimed++);
     }
 }
 
-void ParallelCompressor::compressRound(BlockCoder& coder)
+void ParallelCompressor::compress(std::unique_lock<std::mutex>& lock, BlockCoder& coder, std::uint64_t index)
 {
-    for (;;) {
-        std::size_t index;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_next >= m_roundSize)
-                return;
-            index = m_next++;
-        }
-        Block& block = m_blocks[index];
-        try {
-            block.length = coder.CompressBlock(block.input, block.size, block.encoded.data());
-        } catch (...) {
-            std::lock_guard lock(m_mutex);
-            if (!m_failure)
-                m_failure = std::current_exception();
-        }
+    Block& block = m_ring[index % m_ring.size()];
+    ++m_busy;
+    lock.unlock();
+    std::exception_ptr failure;
+    std::uint16_t length = 0;
+    try {
+        length = coder.CompressBlock(block.input, block.size, block.encoded.data());
+    } catch (...) {
+        failure = std::current_exception();
     }
+    lock.lock();
+    --m_busy;
+    block.length = length;
+    block.done = true;
+    if (failure && !m_failure)
+        m_failure = failure;
+    m_progress.notify_all();
 }
 
 void ParallelCompressor::WriteCompressed(io::Stream& source, io::Stream& destination, std::int64_t count)
@@ -87,58 +80,72 @@ void ParallelCompressor::WriteCompressed(io::Stream& source, io::Stream& destina
 
     BlockCoder coder;
     std::int64_t total = 0;
-    bool ended = false;
-    while (!ended && count > 0) {
-        // The round's pieces, read as WriteCompressed reads them, so the blocks end alike.
-        std::size_t pieces = 0;
-        while (pieces < m_blocks.size() && count > 0) {
-            const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, kBlockSize));
-            Block& block = m_blocks[pieces];
-            block.input = source.readInPlace(want);
-            std::size_t got = want;
-            if (block.input == nullptr) {
-                block.bytes.resize(kBlockSize);
-                got = source.read(block.bytes.data(), want);
-                block.input = block.bytes.data();
+    std::uint64_t written = 0;
+    bool ended = count <= 0;
+    std::unique_lock lock(m_mutex);
+    m_read = 0;
+    m_claimed = 0;
+    m_failure = nullptr;
+    try {
+        for (;;) {
+            // Read ahead while the ring has room, as WriteCompressed reads, so that the blocks
+            // end alike; then write what is done, in order; else compress; else wait.
+            if (!ended && m_read - written < m_ring.size()) {
+                Block& block = m_ring[m_read % m_ring.size()];
+                lock.unlock();
+                const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, kBlockSize));
+                block.input = source.readInPlace(want);
+                std::size_t got = want;
+                if (block.input == nullptr) {
+                    block.bytes.resize(kBlockSize);
+                    got = source.read(block.bytes.data(), want);
+                    block.input = block.bytes.data();
+                }
+                block.size = got;
+                block.encoded.resize(kEncodeAreaSize);
+                block.done = false;
+                count -= static_cast<std::int64_t>(got);
+                lock.lock();
+                if (got == 0) {
+                    ended = true;
+                } else {
+                    ++m_read;
+                    ended = count <= 0;
+                    m_work.notify_one();
+                }
+                continue;
             }
-            if (got == 0) {
-                ended = true;
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            if (written < m_read && m_ring[written % m_ring.size()].done) {
+                const Block& block = m_ring[written % m_ring.size()];
+                lock.unlock();
+                total += 4 + block.length;
+                if (total > std::numeric_limits<std::int32_t>::max())
+                    throw ELzrw1KHCompressor("Data too large for one compressed stream: its total passes 2 GB");
+                destination.writeInt32(block.length);
+                destination.write(block.encoded.data(), block.length);
+                lock.lock();
+                ++written;
+                continue;
+            }
+            if (ended && written == m_read)
                 break;
-            }
-            block.size = got;
-            block.encoded.resize(kEncodeAreaSize);
-            count -= static_cast<std::int64_t>(got);
-            ++pieces;
+            if (m_claimed < m_read)
+                compress(lock, coder, m_claimed++);
+            else
+                m_progress.wait(lock);
         }
-        if (pieces == 0)
-            break;
-
-        {
-            std::lock_guard lock(m_mutex);
-            m_roundSize = pieces;
-            m_next = 0;
-            m_busy = static_cast<unsigned>(m_workers.size());
-            m_failure = nullptr;
-            ++m_round;
-        }
-        m_start.notify_all();
-        compressRound(coder);
-        {
-            std::unique_lock lock(m_mutex);
-            m_finished.wait(lock, [&] { return m_busy == 0; });
-        }
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-
-        for (std::size_t i = 0; i < pieces; ++i) {
-            const Block& block = m_blocks[i];
-            total += 4 + block.length;
-            if (total > std::numeric_limits<std::int32_t>::max())
-                throw ELzrw1KHCompressor("Data too large for one compressed stream: its total passes 2 GB");
-            destination.writeInt32(block.length);
-            destination.write(block.encoded.data(), block.length);
-        }
+    } catch (...) {
+        // No block is taken any more, and those being compressed (from the source's bytes,
+        // perhaps) are let finish before the error leaves.
+        if (!lock.owns_lock())
+            lock.lock();
+        m_read = m_claimed;
+        m_progress.wait(lock, [&] { return m_busy == 0; });
+        throw;
     }
+    lock.unlock();
 
     const std::int64_t endAt = destination.position();
     destination.seek(totalAt);

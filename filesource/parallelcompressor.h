@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,35 +30,38 @@ public:
     // Does what TCompressStream::WriteCompressed does, with the same result and the same
     // errors: reads up to count bytes from source's current position and writes one
     // compressed stream at destination's current position, which must be able to seek back.
+    // The calling thread reads, writes and compresses too; the others only compress.
     void WriteCompressed(io::Stream& source, io::Stream& destination, std::int64_t count);
 
 private:
-    // One block of a round: its input (lent by the source or read into `bytes`) and its
-    // encoding.
+    // A block on its way: its input (lent by the source or read into `bytes`) and, once
+    // compressed, its encoding.
     struct Block {
         const std::uint8_t* input = nullptr;
         std::size_t size = 0;
         std::vector<std::uint8_t> bytes;
         std::vector<std::uint8_t> encoded;
         std::uint16_t length = 0;
+        bool done = false;
     };
 
     void work();
-    // Compresses blocks of the current round until none is left; every thread runs it.
-    void compressRound(BlockCoder& coder);
+    // Compresses block `index` (a number in the stream) with the mutex unlocked, and marks it
+    // done; records the first failure.
+    void compress(std::unique_lock<std::mutex>& lock, BlockCoder& coder, std::uint64_t index);
 
     std::vector<std::thread> m_workers;
-    std::vector<Block> m_blocks;
-    std::size_t m_roundSize = 0;  // blocks in the current round
+    // Blocks read and not yet written, block n in slot n modulo the ring's size.
+    std::vector<Block> m_ring;
 
     std::mutex m_mutex;
-    std::condition_variable m_start;
-    std::condition_variable m_finished;
-    std::uint64_t m_round = 0;     // counts rounds, so that a worker sees a new one
-    std::size_t m_next = 0;        // the next block of the round to take
-    unsigned m_busy = 0;           // workers still on the round
+    std::condition_variable m_work;      // a block to compress, or the end
+    std::condition_variable m_progress;  // a block done
+    std::uint64_t m_read = 0;            // blocks read in this stream
+    std::uint64_t m_claimed = 0;         // blocks taken for compressing
+    unsigned m_busy = 0;                 // threads compressing a block
     bool m_stop = false;
-    std::exception_ptr m_failure;  // the first error of a round
+    std::exception_ptr m_failure;
 };
 
 }  // namespace brikx
