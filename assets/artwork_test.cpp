@@ -1,7 +1,7 @@
 // The pictures read back: the sizes the windows rely on, the wells and boxes where the game
 // draws, and block pictures whose filled pixels are exactly the cells of the game's shapes.
 #include "assets/artwork.h"
-#include "game/engine/pieces.h"
+#include "game/rules/pieces.h"
 #include "platform/exception.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 // seam; the waves are plain PCM and sound.
 #include "platform/prefix.h"
 #include "platform/testprefix.h"
-#include "toolkit/mediafixtures.h"
-#include "toolkit/mediaplayer.h"
-#include "toolkit/midifile.h"
-#include "toolkit/testsupport.h"
+#include "media/mediafixtures.h"
+#include "media/mediaplayer.h"
+#include "media/midifile.h"
+#include "media/eventloop_testsupport.h"
 
 #include <gtest/gtest.h>
 

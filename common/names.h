@@ -3,6 +3,9 @@
 // package, and the program links. Change one here and every program follows.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace brikx::names {
 
 // The game's settings key, under the local machine's root.
@@ -59,5 +62,13 @@ inline constexpr const char* kIntroMidi = "\\midi\\intro.mid";
 inline constexpr const char* kCreditsMidi = "\\midi\\credits.mid";
 inline constexpr const char* kDefaultTrack = "\\midi\\orvel1.mid";
 inline constexpr const char* kMoveWave = "\\waves\\move.wav";
+
+// A block picture's file name in the install's "\blocs\" folder: the set's index text, the
+// piece's letter ("a" to "g") and its rotation (1 to 4), then ".bmp": "0a1.bmp". The build
+// draws the pictures under these names and the game loads them by them.
+inline std::string blockPictureName(std::string_view setIndex, char letter, int rotation)
+{
+    return std::string(setIndex) + letter + std::to_string(rotation) + ".bmp";
+}
 
 }  // namespace brikx::names

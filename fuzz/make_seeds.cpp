@@ -8,7 +8,7 @@
 #include "archive/installlog.h"
 #include "platform/shelllink.h"
 #include "platform/winpath.h"
-#include "toolkit/mediafixtures.h"
+#include "media/mediafixtures.h"
 #include "tools/edtpack/packer.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The installation procedure: the settings key, the uninstall entry, the program group with its
-// two links and the unpacked files, for several targets, over an earlier installation, and
-// when a step fails.
+// The installation through the installer window: the settings key, the uninstall entry, the
+// program group with its two links and the unpacked files, for several targets, over an
+// earlier installation, and the error box and the window's state when a step fails.
 #include "installer/installer_testsupport.h"
 
 #include "installer/registration.h"
@@ -15,42 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kProgramsFolder = "C:\\Windows\\Start Menu\\Programs";
-
-std::string contentOf(const fs::path& host)
-{
-    std::ifstream in(host, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string setting(const char* value)
-{
-    return registryText(RootKey::LocalMachine, names::kSettingsKey, value);
-}
-
-void expectLink(const std::string& link, const std::string& program, const std::string& folder)
-{
-    SCOPED_TRACE(link);
-    const ShellLink read = ShellLink::load(link);
-    EXPECT_EQ(read.path(), program);
-    EXPECT_EQ(read.workingDirectory(), folder);
-    EXPECT_EQ(read.description(), "No description available");
-    EXPECT_EQ(read.showCommand(), ShowCommand::Maximized);
-    EXPECT_EQ(read.arguments(), "");
-}
-
-// Every file of the package is in FOLDER (a host path) with its content.
-void expectPackageIn(const fs::path& folder)
-{
-    for (const PackageFile& file : gamePackage()) {
-        std::string name = file.name;
-        std::replace(name.begin(), name.end(), '\\', '/');
-        EXPECT_EQ(contentOf(folder / name), file.content) << name;
-    }
-}
-
-// The directories Install runs for: made by the test where the target is below C:, then
-// typed and installed through the window.
+// The directories the installation runs for: made by the test where the target is below C:,
+// then typed and installed through the window.
 TEST_F(InstallerTest, RegistersUnpacksAndLinksForEachKindOfTarget)
 {
     const struct {
@@ -69,11 +35,11 @@ TEST_F(InstallerTest, RegistersUnpacksAndLinksForEachKindOfTarget)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         fs::create_directories(hostC(c.made));
-        form1->Show();
-        form1->CD->click();
+        window->Show();
+        window->chooseDirectoryButton->click();
         typeTargetAndEnter(c.target);
         ASSERT_TRUE(boxTexts().empty()) << boxTexts().front();
-        const std::string target = form1->TargetDir;
+        const std::string target = window->targetDir;
 
         EXPECT_EQ(setting("drive"), c.drive);
         EXPECT_EQ(setting("directory"), c.directory);
@@ -93,16 +59,16 @@ TEST_F(InstallerTest, RegistersUnpacksAndLinksForEachKindOfTarget)
         const std::string group = std::string(kProgramsFolder) + "\\Orvel\\";
         expectLink(group + "Brikx.lnk", target + "\\Brikxgame.exe", target + "\\");
         expectLink(group + "Uninstall Brikx.lnk", target + "\\Uninstall.exe", target + "\\");
-        EXPECT_FALSE(form1->isVisible());
-        EXPECT_TRUE(form2->Label1->isVisible());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(backdrop->completionLabel->isVisible());
     }
 }
 
 TEST_F(InstallerTest, SecondInstallationResetsTheSettingsAndKeepsTwoLinks)
 {
-    form1->CD->click();
-    form1->Start->click();
-    form1->yes->click();
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
+    window->yesButton->click();
     ASSERT_TRUE(boxTexts().empty());
     {
         Registry reg;
@@ -114,8 +80,8 @@ TEST_F(InstallerTest, SecondInstallationResetsTheSettingsAndKeepsTwoLinks)
     }
     std::ofstream(hostC("Brikx/Brikxgame.exe")) << "changed by the user";
 
-    form1->Show();
-    form1->Start->click();  // the directory exists now: no question
+    window->Show();
+    window->startButton->click();  // the directory exists now: no question
     ASSERT_TRUE(boxTexts().empty());
     EXPECT_EQ(setting("music"), "on");
     EXPECT_EQ(setting("bloc"), "0");
@@ -142,10 +108,10 @@ TEST_F(InstallerTest, MissingProgramsValueMakesTheGroupAtTheCurrentDrivesRoot)
             }
         }
         EXPECT_EQ(registration::programsFolder(), "");
-        form1->Show();
-        form1->CD->click();
+        window->Show();
+        window->chooseDirectoryButton->click();
         fs::create_directories(hostC("Brikx"));
-        form1->Start->click();
+        window->startButton->click();
         ASSERT_TRUE(boxTexts().empty()) << boxTexts().front();
         // The current directory is C:\dist, so "\Orvel" is C:\Orvel.
         expectLink("C:\\Orvel\\Brikx.lnk", "C:\\Brikx\\Brikxgame.exe", "C:\\Brikx\\");
@@ -156,9 +122,9 @@ TEST_F(InstallerTest, MissingProgramsValueMakesTheGroupAtTheCurrentDrivesRoot)
 TEST_F(InstallerTest, MissingArchiveStopsAfterTheRegistryAndNamesTheFile)
 {
     fs::remove(hostC("dist") / names::kArchive);
-    form1->CD->click();
-    form1->Start->click();
-    form1->yes->click();
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
+    window->yesButton->click();
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].first, "Brikx Installer");
@@ -171,23 +137,20 @@ TEST_F(InstallerTest, MissingArchiveStopsAfterTheRegistryAndNamesTheFile)
     EXPECT_TRUE(fs::is_empty(hostC("Windows/Start Menu/Programs/Orvel")));
     EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
     // The window stays, ready to start again.
-    EXPECT_TRUE(form1->isVisible());
-    EXPECT_FALSE(form2->Label1->isVisible());
-    EXPECT_TRUE(form1->Start->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(backdrop->completionLabel->isVisible());
+    EXPECT_TRUE(window->startButton->isVisible());
 }
 
 TEST_F(InstallerTest, InstallationCutShortNamesTheFileAndASecondRunCompletesIt)
 {
     // The archive ends inside the default track's content.
     std::vector<PackageFile> files = gamePackage();
-    std::size_t whole = 0;
-    for (const PackageFile& file : files)
-        whole += file.name.size() + 1 + 4 + file.content.size();
-    writePackage(hostC("dist") / names::kArchive, files, whole - 3);
+    writePackage(hostC("dist") / names::kArchive, files, packageSize(files) - 3);
 
-    form1->CD->click();
-    form1->Start->click();
-    form1->yes->click();
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
+    window->yesButton->click();
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_EQ(boxTexts()[0],
               "Read beyond end of file (unpacking C:\\Brikx\\midi\\orvel1.mid from C:\\dist\\Brikx.edt).");
@@ -196,12 +159,12 @@ TEST_F(InstallerTest, InstallationCutShortNamesTheFileAndASecondRunCompletesIt)
 
     // The user gets a whole package and starts again from the same window.
     writePackage(hostC("dist") / names::kArchive, files);
-    ASSERT_TRUE(form1->Start->isVisible());
-    form1->Start->click();
+    ASSERT_TRUE(window->startButton->isVisible());
+    window->startButton->click();
     EXPECT_EQ(boxTexts().size(), 1u);
     expectPackageIn(hostC("Brikx"));
     expectLink(std::string(kProgramsFolder) + "\\Orvel\\Brikx.lnk", "C:\\Brikx\\Brikxgame.exe", "C:\\Brikx\\");
-    EXPECT_FALSE(form1->isVisible());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(InstallerTest, RefusedSettingsKeyStopsBeforeAnythingIsWritten)
@@ -210,8 +173,8 @@ TEST_F(InstallerTest, RefusedSettingsKeyStopsBeforeAnythingIsWritten)
     registration::writeUninstallEntry("C:\\Old");  // makes the hive
     ASSERT_EQ(::chmod(hostC("../system.reg").c_str(), 0444), 0);
     fs::create_directories(hostC("Brikx"));
-    form1->CD->click();
-    form1->Start->click();
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_EQ(boxTexts()[0].rfind("Failed to set data for 'drive' (", 0), 0u) << boxTexts()[0];
     EXPECT_EQ(setting("drive"), "");
@@ -228,8 +191,8 @@ TEST_F(InstallerTest, ProgramsValueOfAnotherTypeStopsBeforeTheFiles)
         reg.writeInteger(names::kPrograms, 7);
     }
     fs::create_directories(hostC("Brikx"));
-    form1->CD->click();
-    form1->Start->click();
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_EQ(boxTexts()[0].rfind("Invalid data type for 'Programs' (", 0), 0u) << boxTexts()[0];
     EXPECT_EQ(setting("drive"), "C:");
@@ -242,15 +205,15 @@ TEST_F(InstallerTest, LinkThatCannotBeWrittenIsReportedNotTakenForSuccess)
     // A folder where the game's link should go: the link file cannot be made.
     fs::create_directories(hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk"));
     fs::create_directories(hostC("Brikx"));
-    form1->CD->click();
-    form1->Start->click();
+    window->chooseDirectoryButton->click();
+    window->startButton->click();
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_NE(boxTexts()[0].find("(making the link C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk)"),
               std::string::npos)
         << boxTexts()[0];
     expectPackageIn(hostC("Brikx"));
-    EXPECT_TRUE(form1->isVisible());
-    EXPECT_FALSE(form2->Label1->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(backdrop->completionLabel->isVisible());
 }
 
 }  // namespace

@@ -1,12 +1,93 @@
-# Driving our real windows on an X server (the end-to-end scripts run under cmake/under-x.sh):
-# finding them with xdotool, clicking, and reading their pixels back with ImageMagick. Sourced by
-# those scripts. Before sourcing, a script sets
+# What every end-to-end script stands on: a session of its own (start_session: a temporary
+# folder with the prefix, HOME and the XDG folders, an X server and a window manager), and the
+# driving of our real windows on it: finding them with xdotool, clicking, and reading their
+# pixels back with ImageMagick. Sourced by those scripts and by cmake/under-x.sh. Before
+# sourcing, a script sets
 #   shot_prefix   where screenshots go and how their names begin ("$out/first_" gives
 #                 "$out/first_NAME.png")
 # Places and sizes are given in a window's own coordinates at scale factor 1: with
 # QT_SCALE_FACTOR=2 every window is twice as large, and so are the places clicked and read.
 
 s=${QT_SCALE_FACTOR:-1}
+
+# start_session: gives this script and every program it starts a desktop of their own, so that
+# a test writes nothing outside the build folder and the system's temporary folder, and never
+# meets the user's own desktop, prefix or settings. Exports
+#   session          the session's folder in the temporary folder ($TMPDIR, else /tmp), removed
+#                    when the script ends (kept, and named, when KEEP_PREFIX is set)
+#   BRIKX_PREFIX     $session/prefix, made by the first program that needs it
+#   HOME             $session/home, empty
+#   XDG_DATA_HOME    $session/data (the desktop menu's entries land in its applications folder);
+#   XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR likewise
+#   DISPLAY, XAUTHORITY  an Xvfb server of its own on a free display (BRIKX_X_SCREEN sets its
+#                    screen, 1024x768x24 by default), with openbox managing its windows, so
+#                    that windows get the focus and activation events as on a desktop
+# Programs started with QT_QPA_PLATFORM=xcb use that display. When the script ends, what it
+# started (pids), the window manager and the X server are stopped and the session removed.
+start_session() {
+  session=$(mktemp -d "${TMPDIR:-/tmp}/brikx-session-XXXXXX")
+  export BRIKX_PREFIX=$session/prefix
+  export HOME=$session/home
+  export XDG_DATA_HOME=$session/data XDG_CONFIG_HOME=$session/config XDG_CACHE_HOME=$session/cache
+  export XDG_STATE_HOME=$session/state XDG_RUNTIME_DIR=$session/runtime
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  trap end_session EXIT
+  # A timeout's signal ends the script through its exit, so the session is stopped then too.
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
+  start_x
+}
+
+# The session's X server and window manager; their process ids.
+xvfb_pid=
+wm_pid=
+start_x() {
+  # A cookie of our own, so that no other program on the machine reaches the display. The
+  # server takes every cookie in its file whatever display it names; the client entry for the
+  # display is added once the server has chosen one.
+  local cookie
+  cookie=$(mcookie)
+  export XAUTHORITY=$session/Xauthority
+  : >"$XAUTHORITY"
+  xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+  # -displayfd: the server takes the first free display and writes its number there once it
+  # accepts connections, which leaves no race with other servers starting at the same time.
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 "${BRIKX_X_SCREEN:-1024x768x24}" \
+    3>"$session/display" >"$session/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  x_answered() { grep -q . "$session/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; }
+  wait_for 300 x_answered
+  grep -q . "$session/display" || { echo "Xvfb did not start: $(cat "$session/xvfb.log")" >&2; exit 1; }
+  export DISPLAY=:$(head -1 "$session/display")
+  xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+  export QT_QPA_PLATFORM=xcb
+  openbox >"$session/openbox.log" 2>&1 &
+  wm_pid=$!
+  # Windows mapped before the window manager has finished starting are never managed (they stay
+  # unmapped), so wait for the last of its root properties. xprop succeeds for a missing
+  # property too: look at what it prints.
+  wm_ready() {
+    xprop -root _OB_THEME 2>/dev/null | grep -q "=" &&
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+  }
+  wait_for 100 wm_ready || { echo "openbox did not start: $(cat "$session/openbox.log")" >&2; exit 1; }
+}
+
+# Stops what the session started and removes it; the script's exit code stays.
+end_session() {
+  stop_started
+  local pid
+  for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "${KEEP_PREFIX:-}" ]; then
+    echo "the session is kept in $session" >&2
+  else
+    chmod -R u+rwX "$session" 2>/dev/null || true
+    rm -rf "$session"
+  fi
+}
 
 # The programs a script started in the background; stop_started kills what is left of them.
 pids=()
@@ -16,7 +97,7 @@ stop_started() {
 }
 
 shot() { /usr/bin/import -window root "${shot_prefix}$1.png"; }
-fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
+fail() { echo "FAIL: $*" >&2; shot failure || true; exit 1; }
 
 # Waits up to TENTHS tenths of a second for COMMAND to succeed.
 wait_for() {

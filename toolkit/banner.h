@@ -73,7 +73,11 @@ private:
         std::int64_t steps(std::int64_t nowMs) const;
         int position(std::int64_t nowMs, int round) const;
     };
+    // The thread that draws the steps straight to an X window (banner_x11.cpp).
     class Drawer;
+    struct DrawerDeleter {
+        void operator()(Drawer* drawer) const;
+    };
 
     std::int64_t steps() const { return m_motion.steps(m_clock()); }
     // Nanoseconds between two looks at the clock: a step, or a frame of the screen if longer.
@@ -102,7 +106,7 @@ private:
     std::uint32_t m_windowId = 0;
     std::uint8_t m_depth = 0;
     std::atomic<bool> m_directUsable = false;
-    std::unique_ptr<Drawer> m_drawer;
+    std::unique_ptr<Drawer, DrawerDeleter> m_drawer;
 };
 
 }  // namespace brikx

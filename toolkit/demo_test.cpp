@@ -7,7 +7,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/form.h"
 #include "toolkit/mediabar.h"
-#include "toolkit/mediaplayer.h"
+#include "media/mediaplayer.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/urllabel.h"

@@ -1,6 +1,6 @@
 #include "toolkit/joystick.h"
 
-#include "toolkit/audiolib.h"
+#include "media/audiolib.h"
 
 #include <QCoreApplication>
 #include <QPointer>

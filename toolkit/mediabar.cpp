@@ -1,7 +1,7 @@
 #include "toolkit/mediabar.h"
 
 #include "toolkit/application.h"
-#include "toolkit/mediaplayer.h"
+#include "media/mediaplayer.h"
 
 #include <QMouseEvent>
 #include <QPainter>

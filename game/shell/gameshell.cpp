@@ -1,20 +1,17 @@
 #include "game/shell/gameshell.h"
 
-#include "game/shell/options.h"
+#include "game/shell/optionswindow.h"
+#include "game/store/gamemodel.h"
+#include "media/mediaplayer.h"
 #include "toolkit/application.h"
-#include "toolkit/mediaplayer.h"
 
 namespace brikx {
 
 void ShellServices::reloadSettings()
 {
-    guard([&] { m_options->FormShow(); });
-    guard([&] { m_options->FormHide(); });
+    guard([&] { m_options->loadSettings(); });
+    guard([&] { m_model.saveSettings(); });
 }
-
-QString ShellServices::installPath() const { return QString::fromStdString(m_options->installPath()); }
-bool ShellServices::musicOn() const { return m_options->musicOn(); }
-bool ShellServices::soundOn() const { return m_options->soundOn(); }
 
 void ShellServices::playGameMusic()
 {

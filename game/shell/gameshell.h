@@ -1,25 +1,26 @@
-// The program around the game window, as the game window sees it (GameShell): the live
-// settings and media players of the Options window, and the other screens.
+// The program around the game window, as the game window sees it (GameServices): the settings
+// reloaded through the Options window, its media players, and the other screens.
 #pragma once
 
-#include "game/engine/gameports.h"
+#include "game/window/gameservices.h"
 
 namespace brikx {
 
-class TForm4;
 class Form;
+class GameModel;
+class OptionsWindow;
 
-class ShellServices : public GameShell {
+class ShellServices : public GameServices {
 public:
-    ShellServices(Form* mainMenu, TForm4* options) : m_mainMenu(mainMenu), m_options(options) {}
+    ShellServices(GameModel& model, Form* mainMenu, OptionsWindow* options)
+        : m_model(model), m_mainMenu(mainMenu), m_options(options)
+    {
+    }
 
     // The Options window's show step and hide step, one after the other, each inside the
     // handler guard as if the window were shown and hidden: a failure of one is reported and
     // the other still runs. The window is never seen.
     void reloadSettings() override;
-    QString installPath() const override;
-    bool musicOn() const override;
-    bool soundOn() const override;
     void playGameMusic() override;
     // Stops the music player when it is open (a player whose Open failed has nothing to stop).
     void stopMusic() override;
@@ -29,8 +30,9 @@ public:
     void showMainMenu() override;
 
 private:
+    GameModel& m_model;
     Form* m_mainMenu;
-    TForm4* m_options;
+    OptionsWindow* m_options;
 };
 
 }  // namespace brikx

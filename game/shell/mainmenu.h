@@ -1,6 +1,9 @@
-// The main menu (TMAIN), the program's main window: the logo, the title, the credits banner and
-// five labels used as buttons. Every return to it reloads the settings through the Options
-// window and restarts the menu music from its beginning when music is on.
+// The main menu, form TMAIN of the design and the program's main window: the logo, the title,
+// the credits banner and five labels used as buttons. Every return to it reloads the settings
+// through the Options window and restarts the menu music from its beginning when music is on.
+// Designed controls, by role: logo Image1, titleLabel LabelEffect7, banner Banner1, startButton
+// LabelEffect1, optionsButton LabelEffect2, creditsButton LabelEffect3, helpButton
+// LabelEffect5, quitButton LabelEffect6; each handler is named after its button.
 #pragma once
 
 #include "toolkit/form.h"
@@ -9,43 +12,44 @@ namespace brikx {
 
 class Banner;
 class EffectLabel;
-class GameWindowPort;
+class GameModel;
 class Image;
-class TForm3;
-class TForm4;
+class CreditsWindow;
+class OptionsWindow;
 
-class TMAIN : public Form {
+class MainMenu : public Form {
     Q_OBJECT
 
 public:
-    TMAIN();
+    explicit MainMenu(GameModel& model);
 
     // The windows this one hands over to; the main routine wires them before the loop runs.
-    void connectWindows(TForm3* credits, TForm4* options, GameWindowPort* gameWindow);
+    void connectWindows(CreditsWindow* credits, OptionsWindow* options, Form* gameWindow);
 
     void FormShow() override;
     void FormHide() override;
     void FormClose(CloseAction& action) override;
 
-    void LabelEffect1Click();  // Start
-    void LabelEffect2Click();  // Options
-    void LabelEffect3Click();  // Credits
-    void LabelEffect5Click();  // Help
-    void LabelEffect6Click();  // Quit
+    void startClick();
+    void optionsClick();
+    void creditsClick();
+    void helpClick();
+    void quitClick();
 
-    Image* Image1;
-    EffectLabel* LabelEffect7;
-    Banner* Banner1;
-    EffectLabel* LabelEffect1;
-    EffectLabel* LabelEffect2;
-    EffectLabel* LabelEffect3;
-    EffectLabel* LabelEffect5;
-    EffectLabel* LabelEffect6;
+    Image* logo;
+    EffectLabel* titleLabel;
+    Banner* banner;
+    EffectLabel* startButton;
+    EffectLabel* optionsButton;
+    EffectLabel* creditsButton;
+    EffectLabel* helpButton;
+    EffectLabel* quitButton;
 
 private:
-    TForm3* m_credits = nullptr;
-    TForm4* m_options = nullptr;
-    GameWindowPort* m_gameWindow = nullptr;
+    GameModel& m_model;
+    CreditsWindow* m_credits = nullptr;
+    OptionsWindow* m_options = nullptr;
+    Form* m_gameWindow = nullptr;
 };
 
 }  // namespace brikx

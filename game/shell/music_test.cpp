@@ -6,10 +6,11 @@
 #include "toolkit/effectlabel.h"
 #include "toolkit/mediabar.h"
 #include "toolkit/radiogroup.h"
-#include "toolkit/sequencer.h"
+#include "media/sequencer.h"
 #include "toolkit/testsupport.h"
 
 #include <QAction>
+#include <QRadioButton>
 
 using namespace brikx;
 using namespace brikx::test;
@@ -37,13 +38,13 @@ TEST_F(ShellTest, MenuMusicPlaysOnceAndRestartsOnReturn)
     pumpEvents(1500);
     EXPECT_NE(p.music().mode(), Mode::Playing) << "and is not played again";
 
-    p.MAIN->LabelEffect3->clicked();
+    p.mainMenu->creditsButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\credits.mid");
     ASSERT_TRUE(spinUntil([&] { return p.music().mode() != Mode::Playing; }, 8000)) << "credits.mid ends";
     pumpEvents(1500);
     EXPECT_NE(p.music().mode(), Mode::Playing) << "and is not played again";
 
-    p.Form3->Button1->clicked();
+    p.credits->mainMenuButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\intro.mid");
     EXPECT_EQ(p.music().mode(), Mode::Playing);
     EXPECT_LT(p.music().position(), 300);
@@ -53,9 +54,9 @@ TEST_F(ShellTest, LeavingCreditsStopsItsMusicAtOnce)
 {
     seedInstallTree(m_prefix);
     Program& p = start();
-    p.MAIN->LabelEffect3->clicked();
+    p.mainMenu->creditsButton->clicked();
     pumpEvents(200);
-    p.Form3->Button1->clicked();
+    p.credits->mainMenuButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\intro.mid");
     EXPECT_LT(p.music().position(), 300);
 }
@@ -64,23 +65,23 @@ TEST_F(ShellTest, MusicOffSilencesEveryScreenButThePreviewPlays)
 {
     seedInstallTree(m_prefix);
     Program& p = start();
-    p.MAIN->LabelEffect2->clicked();
-    p.Form4->RadioGroup1->setItemIndex(1);
+    p.mainMenu->optionsButton->clicked();
+    p.options->musicChoice->findChildren<QRadioButton*>().at(1)->click();  // "Music Off"
     EXPECT_EQ(p.music().mode(), Mode::Stopped) << "the switch starts and stops nothing by itself";
-    p.Form4->Button1->clicked();
+    p.options->mainMenuButton->clicked();
     EXPECT_EQ(value("music"), "off");
     EXPECT_NE(p.music().mode(), Mode::Playing) << "silent main menu";
-    p.MAIN->LabelEffect3->clicked();
+    p.mainMenu->creditsButton->clicked();
     EXPECT_NE(p.music().mode(), Mode::Playing) << "silent Credits";
-    p.Form3->Button1->clicked();
+    p.credits->mainMenuButton->clicked();
 
     // The player's Play button previews the track whatever the switch says; " Go to Game"
     // stops the preview before the game window is shown.
-    p.MAIN->LabelEffect2->clicked();
+    p.mainMenu->optionsButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid");
-    p.Form4->MediaPlayer1Buttons->click(MediaBar::Button::Play);
+    p.options->musicPlayerBar->click(MediaBar::Button::Play);
     EXPECT_EQ(p.music().mode(), Mode::Playing);
-    p.Form4->Button5->clicked();
+    p.options->goToGameButton->clicked();
     EXPECT_EQ(p.visible(), "G");
     EXPECT_NE(p.music().mode(), Mode::Playing);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
@@ -90,13 +91,13 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
 {
     seedInstallTree(m_prefix);
     Program& p = start();
-    p.MAIN->LabelEffect1->clicked();
+    p.mainMenu->startButton->clicked();
     Watch watch(p.music());
 
     // A game starts long after the synthesiser's set-up; times here count from the start.
     sequencer::waitUntilReady();
-    p.Form5->Start1->trigger();
-    ASSERT_TRUE(p.Form5->gameInProgress());
+    p.gameWindow->onePlayerItem->trigger();
+    ASSERT_TRUE(p.model.session().inProgress());
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid");
     EXPECT_EQ(p.music().mode(), Mode::Playing);
     pumpEvents(3600);
@@ -104,7 +105,7 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
     EXPECT_GE(watch.notices, 2);
     EXPECT_LE(watch.notices, 5) << "one notice a repetition, no chain";
 
-    p.Form5->Stop1->trigger();
+    p.gameWindow->stopItem->trigger();
     const int atStop = watch.notices;
     pumpEvents(1500);
     EXPECT_NE(p.music().mode(), Mode::Playing) << "stays stopped";
@@ -118,9 +119,9 @@ TEST_F(ShellTest, RowClearSoundIsNeverCutOff)
     // Two seconds of sound, so the second clear surely comes while the first still sounds.
     writeFile(m_prefix.hostC("Brikx/waves/move.wav"), wave(ramp(kRate * 2)));
     Program& p = start();
-    p.MAIN->LabelEffect1->clicked();
-    GameShell& shell = *p.shell;
-    MediaPlayer& effect = p.Form4->effectPlayer();
+    p.mainMenu->startButton->clicked();
+    GameServices& shell = *p.services;
+    MediaPlayer& effect = p.options->effectPlayer();
     shell.openEffectPlayer();
     shell.playRowClear();
     pumpEvents(80);

@@ -81,29 +81,29 @@ TEST_F(ShellTest, ScreenshotsOfMainMenuOptionsAndCredits)
 {
     seedInstallTree(m_prefix);
     Program& p = start();
-    p.MAIN->Banner1->setClock([] { return std::int64_t(0); });
+    p.mainMenu->banner->setClock([] { return std::int64_t(0); });
     const QRgb silver = QColor(192, 192, 192).rgb();
 
-    const QImage menu = shoot(*p.MAIN, "shell_mainmenu");
+    const QImage menu = shoot(*p.mainMenu, "shell_mainmenu");
     EXPECT_EQ(menu.deviceIndependentSize(), QSizeF(253, 168));
     EXPECT_TRUE(hasInk(menu, {3, 4, 103, 85}, silver)) << "logo";
     EXPECT_TRUE(hasInk(menu, {3, 94, 61, 33}, silver)) << "Start";
     EXPECT_TRUE(hasInk(menu, {135, 131, 61, 33}, silver)) << "Quit";
-    EXPECT_EQ(p.MAIN->LabelEffect1->toolTip(), "Start Game");
-    EXPECT_EQ(p.MAIN->LabelEffect3->toolTip(), "Who's done it!");
+    EXPECT_EQ(p.mainMenu->startButton->toolTip(), "Start Game");
+    EXPECT_EQ(p.mainMenu->creditsButton->toolTip(), "Who's done it!");
 
-    p.MAIN->LabelEffect2->clicked();
-    const QImage options = shoot(*p.Form4, "shell_options");
+    p.mainMenu->optionsButton->clicked();
+    const QImage options = shoot(*p.options, "shell_options");
     EXPECT_EQ(options.deviceIndependentSize(), QSizeF(404, 225));
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(p.Form4->Images[i]->pos().y(), 142) << "piece " << i;
+        EXPECT_EQ(p.options->previewPictures[i]->pos().y(), 142) << "piece " << i;
     EXPECT_NE(pixelAt(options, 188 + 5, 142 + 5), pixelAt(options, 182, 188)) << "piece a on the backdrop";
-    p.Form4->Button1->clicked();
+    p.options->mainMenuButton->clicked();
 
-    p.MAIN->LabelEffect3->clicked();
-    const QImage credits = shoot(*p.Form3, "shell_credits");
+    p.mainMenu->creditsButton->clicked();
+    const QImage credits = shoot(*p.credits, "shell_credits");
     EXPECT_EQ(credits.deviceIndependentSize(), QSizeF(437, 271));
-    for (const UrlLabel* link : p.Form3->links) {
+    for (const UrlLabel* link : p.credits->linkLabels) {
         EXPECT_TRUE(link->text().trimmed().isEmpty()) << "a run of blanks over the name";
         EXPECT_EQ(link->toolTip(), link->url());
     }

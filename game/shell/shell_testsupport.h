@@ -3,19 +3,20 @@
 // windows created in their order and wired as the main routine wires them.
 #pragma once
 
-#include "game/shell/credits.h"
+#include "game/shell/creditswindow.h"
+#include "game/shell/gameprogram.h"
 #include "game/shell/gameshell.h"
 #include "game/shell/mainmenu.h"
-#include "game/shell/options.h"
-#include "game/shell/settings_testsupport.h"
-#include "game/engine/tform1.h"
-#include "game/engine/tform5.h"
+#include "game/shell/optionswindow.h"
+#include "game/store/settings_testsupport.h"
+#include "game/window/handicapdialog.h"
+#include "game/window/gamewindow.h"
 
 #include "platform/prefix.h"
 #include "platform/testprefix.h"
 #include "toolkit/application.h"
-#include "toolkit/mediafixtures.h"
-#include "toolkit/mediaplayer.h"
+#include "media/mediafixtures.h"
+#include "media/mediaplayer.h"
 #include "toolkit/opendialog.h"
 
 #include <QImage>
@@ -84,39 +85,19 @@ inline void seedInstallTree(const TempPrefix& prefix, const std::string& folder 
     seedInstalledKey(folder.empty() ? "C:" : "C:\\" + folder);
 }
 
-// The program's windows, created in their order and wired as main() wires them.
-struct Program {
-    TMAIN* MAIN;
-    TForm3* Form3;
-    TForm4* Form4;
-    std::unique_ptr<ShellServices> shell;
-    engine::TForm5* Form5;
-    engine::TForm1* Form1;
+// The program's model and windows, made as main() makes them, and what the tests ask of them.
+struct Program : GameProgram {
+    using GameProgram::GameProgram;
 
-    explicit Program(Application& app)
-    {
-        MAIN = app.createForm<TMAIN>();
-        Form3 = app.createForm<TForm3>();
-        Form4 = app.createForm<TForm4>();
-        shell = std::make_unique<ShellServices>(MAIN, Form4);
-        Form5 = app.createForm<engine::TForm5>(*shell);
-        Form1 = app.createForm<engine::TForm1>();
-        Form5->setHandicapDialog(Form1);
-        Form1->setGameWindow(Form5);
-        MAIN->connectWindows(Form3, Form4, Form5);
-        Form3->connectWindows(MAIN, Form4);
-        Form4->connectWindows(MAIN, Form5);
-    }
-
-    MediaPlayer& music() { return Form4->musicPlayer(); }
+    MediaPlayer& music() { return options->musicPlayer(); }
     // Which screen windows are visible, as "M C O G" letters.
     std::string visible() const
     {
         std::string out;
-        out += MAIN->isVisible() ? "M" : "";
-        out += Form3->isVisible() ? "C" : "";
-        out += Form4->isVisible() ? "O" : "";
-        out += Form5->isVisible() ? "G" : "";
+        out += mainMenu->isVisible() ? "M" : "";
+        out += credits->isVisible() ? "C" : "";
+        out += options->isVisible() ? "O" : "";
+        out += gameWindow->isVisible() ? "G" : "";
         return out;
     }
 };
@@ -147,7 +128,7 @@ protected:
     Program& start()
     {
         m_program = std::make_unique<Program>(m_app);
-        m_program->MAIN->Show();
+        m_program->mainMenu->Show();
         return *m_program;
     }
 
@@ -158,9 +139,10 @@ protected:
     int m_argc = 1;
     char m_name[16] = "shell_test";
     char* m_argv[2] = {m_name, nullptr};
+    // The program goes after the application, whose windows read its model while they close.
+    std::unique_ptr<Program> m_program;
     Application m_app{m_argc, m_argv};
     std::vector<std::string> m_boxes;
-    std::unique_ptr<Program> m_program;
 };
 
 }  // namespace brikx::test

@@ -12,7 +12,7 @@
 #include "platform/prefix.h"
 #include "platform/registry.h"
 #include "platform/winpath.h"
-#include "toolkit/mediafixtures.h"
+#include "media/mediafixtures.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A new player's first run, on a real X server with a window manager (run it through
-# cmake/under-x.sh), from a clean prefix and a clean desktop data folder: `./brikx play`
+# A new player's first run, on an X server of its own with a window manager (start_session), from
+# a clean prefix and a clean desktop data folder: `./brikx play`
 # installs with the installer, the desktop menu gains the two entries, the game starts from its
 # entry, a one-player game is played with keys to its end, a name goes into the high-score
 # table, Quit ends the game with exit code 0; a second `./brikx play` goes straight to the main
@@ -17,19 +17,13 @@ bin=$build/bin
 mkdir -p "$out"
 rm -f "$out"/first_*.png
 
-work=$(mktemp -d /tmp/brikx-first-XXXXXX)
-export BRIKX_PREFIX=$work/prefix
-export XDG_DATA_HOME=$work/data
+shot_prefix=$out/first_
+source "$top/tests/xdriver.sh"
+start_session
+work=$session
 export BRIKX_BUILD_DIR=$build
 export BRIKX_NO_BUILD=1
 apps=$XDG_DATA_HOME/applications
-shot_prefix=$out/first_
-source "$top/tests/xdriver.sh"
-cleanup() {
-  stop_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Runs the Exec line of the menu entry FILE the way a desktop does, under the reaper, so the
 # exit code of what the link starts is known; the reaper's report goes to LOG.

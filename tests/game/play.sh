@@ -1,22 +1,16 @@
 #!/usr/bin/env bash
 # A player's game on a real X display: the game installed from the package into a temporary
 # prefix, started as the link would start it, driven with xdotool by the places the windows'
-# layouts give. Runs under cmake/under-x.sh (Xvfb and openbox). Screenshots land in
-# build/screenshots/e2e. Usage: play.sh BUILD_DIR
+# layouts give, on an X server of its own with a window manager (start_session). Screenshots
+# land in build/screenshots/e2e. Usage: play.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=$build/screenshots/e2e
 mkdir -p "$shots"
-export BRIKX_PREFIX=$(mktemp -d /tmp/brikx-e2e.XXXXXX)
 export SDL_AUDIODRIVER=dummy
 shot_prefix=$shots/
 source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  rm -rf "$BRIKX_PREFIX"
-}
-trap cleanup EXIT
+start_session
 
 # ---- install: the package's files under C:\Brikx and the settings key with music off ----
 reg=$build/bin/brikxreg
@@ -47,6 +41,7 @@ key() {  # WINDOW KEY...
 cd "$install_dir"
 ./Brikxgame.exe &
 game_pid=$!
+pids+=("$game_pid")
 menu=$(wait_window "ORVEL") || fail "no main menu"
 sleep 0.5
 shot main_menu

@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
-# install_e2e.sh BIN DIST TREE OUT: installs Brikx from DIST the way a user does, on the X
-# display it is given, into a fresh prefix, into a target whose name has blanks; then checks the
-# registry, the links and the files, and starts the game through its link.
+# install_e2e.sh BIN DIST TREE OUT: installs Brikx from DIST the way a user does, on an X server
+# of its own (start_session), into a fresh prefix, into a target whose name has blanks; then
+# checks the registry, the links and the files, and starts the game through its link.
 set -euo pipefail
 bin=$1 dist=$2 tree=$3 out=$4
 mkdir -p "$out"
-prefix=$(mktemp -d /tmp/brikx-e2e-XXXXXX)
-export BRIKX_PREFIX=$prefix
 shot_prefix=$out/
 source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
-cleanup() {
-  stop_started
-  [ -n "${KEEP_PREFIX:-}" ] || rm -rf "$prefix"
-}
-trap cleanup EXIT
+start_session
+prefix=$BRIKX_PREFIX
 
 # Waits up to 60 s for COMMAND to succeed, or fails saying what did not come.
 await() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole chain as a user meets it, with the real programs on a real X server (run it through
-# cmake/under-x.sh): install with the installer from the distribution folder into a directory
+# The whole chain as a user meets it, with the real programs on an X server of its own
+# (start_session): install with the installer from the distribution folder into a directory
 # with blanks, open the uninstaller through its Start menu link, press Start, check the four
 # green statuses, press Exit; then the purger must leave the prefix as it was before the
 # installation, but for its own copy in the Windows directory.
@@ -12,16 +12,10 @@ bin=$build/bin
 mkdir -p "$out"
 rm -f "$out"/e2e_*.png
 
-work=$(mktemp -d /tmp/brikx-e2e-XXXXXX)
-export BRIKX_PREFIX=$work/prefix
-export XDG_DATA_HOME=$work/data   # menu entries of the links land here, never in the real menu
 shot_prefix=$out/e2e_
 source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
-cleanup() {
-  stop_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
+start_session   # the menu entries of the links land in its XDG_DATA_HOME, never in the real menu
+work=$session
 
 target='C:\Orvel Brikx'
 host_target=$BRIKX_PREFIX/drive_c/Orvel\ Brikx

@@ -1,6 +1,6 @@
 #include "tools/artmaker/blocksets.h"
 
-#include "game/engine/pieces.h"
+#include "game/rules/pieces.h"
 #include "tools/artmaker/paint.h"
 
 #include <QPainter>

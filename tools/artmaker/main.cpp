@@ -3,7 +3,8 @@
 //   OUTDIR/pictures/<name>.png                 the embedded pictures, to look at;
 //   OUTDIR/artwork_data.cpp                    the embedded pictures as PNG byte arrays.
 // Exit code 0 on success, 1 when a file cannot be written, 2 on bad usage.
-#include "game/engine/pieces.h"
+#include "common/names.h"
+#include "game/rules/pieces.h"
 #include "tools/artmaker/blocksets.h"
 #include "tools/artmaker/pictures.h"
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < brikx::engine::kLetterCount; ++i) {
             const char letter = brikx::engine::letterFromIndex(i);
             for (int rotation = 1; rotation <= 4; ++rotation) {
-                const QString name = QString("%1%2%3.bmp").arg(set).arg(QChar(letter)).arg(rotation);
+                const QString name = QString::fromStdString(brikx::names::blockPictureName(std::to_string(set), letter, rotation));
                 QByteArray bytes;
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);

@@ -1,0 +1,58 @@
+// The action stream: every source of play (the keyboard, the joysticks, and later the computer
+// player, a network peer or a replay) turns what it sees into game actions for a player and
+// hands them to a sink; the game window's controller is the sink that runs them.
+//
+// Adding a source means: decide which player it plays, turn its input into GameActions, and
+// call act() on the sink it is given, either as its input arrives or, for a source that knows
+// its actions in advance, before the step they belong to (ScriptedActions).
+#pragma once
+
+#include "game/rules/game.h"
+
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+namespace brikx::engine {
+
+struct GameAction {
+    PlayerId player = PlayerId::One;
+    KeyAction key = KeyAction::Turn;
+
+    bool operator==(const GameAction&) const = default;
+};
+
+class ActionSink {
+public:
+    virtual ~ActionSink() = default;
+    // Runs ACTION for its player now, whatever the game's state (as a key press does).
+    virtual void act(const GameAction& action) = 0;
+};
+
+// A source that knows its actions in advance, each tied to the step it comes before: a
+// scripted game in a test, and the shape of a replay. Steps count from 1, the first step after
+// the start; actions of step 0 come right after the start.
+class ScriptedActions {
+public:
+    struct Entry {
+        std::int64_t step = 0;
+        GameAction action;
+    };
+
+    // ENTRIES in the order they are to be given; their steps never decrease.
+    explicit ScriptedActions(std::vector<Entry> entries) : m_entries(std::move(entries)) {}
+
+    // Hands SINK, in order, every action not given yet whose step is at most STEP.
+    void giveUntil(std::int64_t step, ActionSink& sink)
+    {
+        while (m_next < m_entries.size() && m_entries[m_next].step <= step)
+            sink.act(m_entries[m_next++].action);
+    }
+    bool done() const { return m_next == m_entries.size(); }
+
+private:
+    std::vector<Entry> m_entries;
+    std::size_t m_next = 0;
+};
+
+}  // namespace brikx::engine

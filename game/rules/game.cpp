@@ -1,0 +1,235 @@
+#include "game/rules/game.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/rules/randomsource.h"
+
+namespace brikx::engine {
+
+namespace {
+
+constexpr int kOnePlayerLinesPerLevel = 10;
+constexpr int kTwoPlayerLinesPerLevel = 20;
+constexpr int kEntryColumn = 5;
+
+// Rubble rows that clearing n rows in one step sends to the other player.
+int rubbleFor(int rowsRemoved)
+{
+    switch (rowsRemoved) {
+    case 0:
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+}  // namespace
+
+int stepInterval(int level)
+{
+    return kFirstInterval - kIntervalPerLevel * (level - 1);
+}
+
+Game::Game(RandomSource& random) : m_random(random) {}
+
+void Game::placeFirstPiece(Player& p)
+{
+    PieceState& piece = p.piece;
+    piece.present = true;
+    piece.x = kEntryColumn;
+    piece.y = 1;
+    piece.rotation = 1;
+    piece.letter = drawLetter(m_random);
+    // The drawn letter is the next letter for a moment, so that TakeNextPiece gives the piece
+    // its shape and draws the letter after it.
+    piece.nextLetter = piece.letter;
+    piece.nextIndex = letterIndex(piece.letter);
+    piece.TakeNextPiece(m_random);
+}
+
+void Game::applyHandicap(Player& p, const Handicap& handicap, bool shrinkInterval)
+{
+    const int lines = std::clamp(handicap.lines, kMinHandicapLines, kMaxHandicapLines);
+    const int level = std::clamp(handicap.level, kMinStartingLevel, kMaxStartingLevel);
+    if (lines > 0)
+        p.playfield.AddRubbleRows(lines, true, m_random);
+    if (level > 1) {
+        if (shrinkInterval)
+            m_interval = stepInterval(level);
+        p.level = level;
+    }
+}
+
+void Game::startOnePlayer(std::optional<Handicap> handicap)
+{
+    m_linesPerLevel = kOnePlayerLinesPerLevel;
+    m_twoPlayers = false;
+    m_rubbleBalance = 0;
+    for (Player& p : m_players) {
+        p.score = 0;
+        p.level = 1;
+        p.lines = 0;
+    }
+    Player& p1 = m_players[0];
+    p1.playfield.reset();
+    m_running = true;
+    m_interval = kFirstInterval;
+    placeFirstPiece(p1);
+    if (handicap)
+        applyHandicap(p1, *handicap, true);
+}
+
+void Game::startTwoPlayers(std::optional<Handicap> handicap)
+{
+    startOnePlayer(handicap);
+    m_linesPerLevel = kTwoPlayerLinesPerLevel;
+    m_twoPlayers = true;
+    Player& p2 = m_players[1];
+    p2.playfield.reset();
+    placeFirstPiece(p2);
+    if (handicap)
+        applyHandicap(p2, *handicap, false);
+}
+
+void Game::stop()
+{
+    m_running = false;
+    m_linesPerLevel = kOnePlayerLinesPerLevel;
+}
+
+void Game::fallOrLand(PlayerId who, PlayerStep& out)
+{
+    Player& p = m_players[index(who)];
+    PieceState& piece = p.piece;
+    if (canMoveDown(p.playfield, piece)) {
+        ++piece.y;
+        out.fell = true;
+        return;
+    }
+    lock(p.playfield, piece);
+    piece.x = kEntryColumn;
+    piece.y = 0;
+    piece.rotation = 1;
+    piece.letter = piece.nextLetter;
+    piece.TakeNextPiece(m_random);
+    out.landed = true;
+    out.letter = piece.letter;
+    out.nextLetter = piece.nextLetter;
+
+    // Everything owed is received at one's own landing, before this step removes rows.
+    if (!m_twoPlayers)
+        return;
+    const bool owed = who == PlayerId::One ? m_rubbleBalance < 0 : m_rubbleBalance > 0;
+    if (owed) {
+        out.rubbleRows = std::abs(m_rubbleBalance);
+        p.playfield.AddRubbleRows(m_rubbleBalance, false, m_random);
+        m_rubbleBalance = 0;
+    }
+}
+
+StepResult Game::step()
+{
+    StepResult result;
+    result.interval = m_interval;
+    if (!m_players[0].piece.present)
+        return result;
+
+    // Stopping at game over sets the level back to 10 lines, but this step still belongs to
+    // the match it ends and keeps counting levels by the match's rule.
+    const int linesPerLevel = m_linesPerLevel;
+
+    if (m_players[0].playfield.gameOver()) {
+        result.gameOver = true;
+        if (m_twoPlayers)
+            result.winner = PlayerId::Two;
+        stop();
+    }
+    if (m_twoPlayers && m_players[1].playfield.gameOver()) {
+        // Runs after player 1's test, so when both stacks are full player 1 is the winner.
+        result.gameOver = true;
+        result.winner = PlayerId::One;
+        stop();
+    }
+
+    fallOrLand(PlayerId::One, result.players[0]);
+    if (m_twoPlayers)
+        fallOrLand(PlayerId::Two, result.players[1]);
+
+    const int playerCount = m_twoPlayers ? 2 : 1;
+    for (int i = 0; i < playerCount; ++i)
+        result.players[i].rowsRemoved = m_players[i].playfield.ClearFullRows();
+
+    bool anyRemoved = false;
+    for (int i = 0; i < playerCount; ++i) {
+        const int n = result.players[i].rowsRemoved;
+        if (n == 0)
+            continue;
+        anyRemoved = true;
+        m_players[i].score += 25 * n * n;
+        m_players[i].lines += n;
+        if (m_twoPlayers)
+            m_rubbleBalance += i == 0 ? rubbleFor(n) : -rubbleFor(n);
+    }
+
+    if (anyRemoved) {
+        result.rowClearSound = true;
+        Player& p1 = m_players[0];
+        Player& p2 = m_players[1];
+        const std::int64_t allLines = p1.lines + (m_twoPlayers ? p2.lines : 0);
+        if (p1.level < kMaxLevel && allLines >= std::int64_t{linesPerLevel} * p1.level) {
+            ++p1.level;
+            // In a one-player game player 2's counters stay as the start set them.
+            if (m_twoPlayers)
+                ++p2.level;
+            m_interval -= kIntervalPerLevel;
+            result.levelGained = true;
+        }
+    }
+
+    m_players[0].score += 1;
+    if (m_twoPlayers)
+        m_players[1].score += 1;
+
+    result.interval = m_interval;
+    return result;
+}
+
+bool Game::act(PlayerId who, KeyAction action)
+{
+    Player& p = m_players[index(who)];
+    PieceState& piece = p.piece;
+    if (!piece.present)
+        return false;
+    switch (action) {
+    case KeyAction::Turn:
+        if (!RotationTest(p.playfield, piece))
+            return false;
+        piece.rotation = piece.rotation % 4 + 1;
+        piece.SetShape(piece.letter, piece.rotation);
+        return true;
+    case KeyAction::Right:
+        if (!canMoveRight(p.playfield, piece))
+            return false;
+        ++piece.x;
+        return true;
+    case KeyAction::Left:
+        if (!canMoveLeft(p.playfield, piece))
+            return false;
+        --piece.x;
+        return true;
+    case KeyAction::Down:
+        if (!canMoveDown(p.playfield, piece))
+            return false;
+        ++piece.y;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace brikx::engine

@@ -1,0 +1,103 @@
+// The game program's live state, owned by its main routine and shared by its windows: the
+// settings as last loaded and as the player changes them (the link values "com", "irq", "baud",
+// "tone" and "init" that no window shows included), the joystick switch, the session of the
+// game window (idle, running or paused; one or two players; the game type and the handicap),
+// and the block sets chosen for the players. Windows read and change it and redraw when it
+// tells them of a change; it never draws, plays or asks.
+#pragma once
+
+#include "game/store/settings.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brikx {
+
+enum class SessionState { Idle, Running, Paused };
+enum class GameType { Normal, Handicap };
+
+struct Session {
+    SessionState state = SessionState::Idle;
+    bool twoPlayers = false;
+    GameType type = GameType::Normal;
+    // The handicap dialog's texts, as the player left them (the dialog checks them on OK).
+    std::string handicapLevel = "1";
+    std::string handicapLines = "0";
+
+    bool inProgress() const { return state != SessionState::Idle; }
+};
+
+class GameModel {
+public:
+    enum class Change { Settings, Joysticks, Session };
+    using Listener = std::function<void(Change)>;
+
+    // The settings a program starts with before any load: music, sound and tone on, no block
+    // set, link port, interrupt or speed chosen ("-1"), the texts empty.
+    GameModel();
+
+    // LISTENER hears of every change from now on, after those subscribed before it.
+    void subscribe(Listener listener);
+
+    // ---- settings ----
+    const TSettings& settings() const { return m_settings; }
+    // Whether the last load filled the settings from the store: until one has, nothing is saved.
+    bool settingsLoaded() const { return m_loaded; }
+    bool musicOn() const { return m_settings.music == "on"; }
+    bool soundOn() const { return m_settings.sound == "on"; }
+    // The drive text followed by the directory text.
+    std::string installPath() const { return InstallPath(m_settings.drive, m_settings.directory); }
+
+    // The number of block sets the install says it holds ("setnumber"), read by the caller.
+    int setCount() const { return m_setCount; }
+    void setSetCount(int count) { m_setCount = count; }
+
+    // Loads the store and normalises what it holds the way the settings are kept: "on" stays
+    // "on" and anything else is "off"; a set, port, interrupt or speed index that names no item
+    // becomes "-1". Throws what LoadSettings throws, and then keeps the settings as they were.
+    // A set index, port, interrupt or speed that is no number throws EConvertError: the values
+    // before it in that order (switches, texts, then the set) are taken, those after it stay.
+    // Both players' block sets become the stored set index, even one that names no set.
+    void loadSettings();
+    // Writes the settings to the store once a load has filled them; before that, nothing.
+    void saveSettings() const;
+    // Writes the settings to the store whether or not a load has filled them.
+    void saveSettingsNow() const;
+
+    void setMusicOn(bool on);
+    void setSoundOn(bool on);
+    void setTrack(const std::string& track);
+    // The set chosen in the list (-1: none). The players keep drawing the set they had until
+    // the next load.
+    void setChosenBlockSet(int index);
+    int chosenBlockSet() const;
+
+    // The block set a player's pieces are drawn from (player 0 or 1).
+    int playerBlockSet(int player) const { return m_playerSets[player == 1 ? 1 : 0]; }
+
+    // ---- joysticks ----
+    bool joysticksOn() const { return m_joysticksOn; }
+    void setJoysticksOn(bool on);
+
+    // ---- the game window's session ----
+    const Session& session() const { return m_session; }
+    void setSessionState(SessionState state);
+    void setTwoPlayers(bool twoPlayers);
+    void setGameType(GameType type);
+    void setHandicapTexts(const std::string& level, const std::string& lines);
+
+private:
+    void changed(Change change);
+
+    TSettings m_settings;
+    bool m_loaded = false;
+    int m_setCount = 0;
+    std::array<int, 2> m_playerSets{0, 0};
+    bool m_joysticksOn = false;
+    Session m_session;
+    std::vector<Listener> m_listeners;
+};
+
+}  // namespace brikx

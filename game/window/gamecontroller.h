@@ -1,0 +1,115 @@
+// Runs a game for the game window: the rules (Game, on a generator seeded once from the clock),
+// the step timer (Timer1 of the window's design), the starts, pause, stop and game over, the
+// scores and the high-score table, and the errors each of these meets. It consumes the action
+// stream (it is the ActionSink every source feeds) and tells its view what to show; the session
+// it runs (idle, running, paused; one or two players) is kept in the game model.
+#pragma once
+
+#include "game/rules/actions.h"
+#include "game/rules/game.h"
+#include "game/rules/randomsource.h"
+#include "toolkit/deferrederrors.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace brikx {
+class GameModel;
+class GameServices;
+class Timer;
+}  // namespace brikx
+
+namespace brikx::engine {
+
+// What the controller asks of the window that shows its game. Every call may throw, and a
+// throw ends the handler that made it unless the controller keeps it for later.
+class GameView {
+public:
+    virtual ~GameView() = default;
+
+    // A game starts: the pictures of the players' block sets are read now, so that no step
+    // waits on a file; the counters show the start's values; the messages rest below the wells.
+    virtual void prepareStart(bool twoPlayers) = 0;
+    // A player's first piece: the well is cleared and drawn whole with the piece.
+    virtual void showPlayerStart(PlayerId who) = 0;
+    virtual void showCounters(bool bothPlayers) = 0;
+    // The 10 ms refresh of the falling pieces (Timer2) runs or rests.
+    virtual void setRefreshing(bool on) = 0;
+    // Pause shows the wells cleared under "PAUSED"; continuing draws them whole again.
+    virtual void showPaused(bool twoPlayers) = 0;
+    virtual void showContinued() = 0;
+    // "GAME OVER!" over player 1's well, or "YOU WIN!" and "GAME OVER!" in a match.
+    virtual void showGameOver(std::optional<PlayerId> winner) = 0;
+    // After a step: a landing's new piece and preview, a well to clear after removed rows or
+    // rubble, and the well brought up to date.
+    virtual void showLanding(PlayerId who) = 0;
+    virtual void showRowsChanged(PlayerId who) = 0;
+    virtual void refreshWell(PlayerId who) = 0;
+    // A turned piece's picture, shown at once.
+    virtual void showTurn(PlayerId who) = 0;
+    // The high-score table, with row HIGHLIGHT marked (-1: none).
+    virtual void showHighScores(int highlight) = 0;
+};
+
+class GameController : public QObject, public ActionSink {
+public:
+    // Asks the player of a one-player game that earned a place in the high-score table for a
+    // name (SCORE earned, the last name entered offered again); nullopt keeps the game out of
+    // the table. With none set, no game is ranked.
+    using NameAsker = std::function<std::optional<QString>(std::int64_t score, const QString& lastName)>;
+
+    GameController(GameModel& model, GameServices& services, GameView& view, QObject* parent = nullptr);
+
+    void setNameAsker(NameAsker asker) { m_askName = std::move(asker); }
+    // The window creates the controller before it can draw: the wells start empty and the
+    // generator is seeded from the clock once, here.
+    void create();
+
+    // "1 Player" and "2 Players": starts a game with the handicap when the game type is
+    // Handicap. A music or sound player that fails is reported once the start is complete.
+    void start(bool twoPlayers);
+    // "Pause" and "Continue".
+    void togglePause();
+    // "Stop": the game ends where it stands; boards and counters stay.
+    void stop();
+    // The step timer rests (the window is left for the main menu).
+    void rest();
+    // One tick of the step timer: the rules' step and all it shows and plays.
+    void step();
+    // An action of any source, whatever the game's state: a turn shows at once, moves wait for
+    // the refresh.
+    void act(const GameAction& action) override;
+
+    // Sources that know their actions before the step they belong to hear of each step here,
+    // just before it runs, with its number since the start (1 for the first).
+    using StepListener = std::function<void(std::int64_t step)>;
+    void setStepListener(StepListener listener) { m_stepListener = std::move(listener); }
+    std::int64_t stepsSinceStart() const { return m_steps; }
+
+    Game& game() { return m_game; }
+    const Game& game() const { return m_game; }
+    GameRandom& random() { return m_random; }
+    Timer& stepTimer() { return *m_stepTimer; }
+    // The window's deferred errors: its own handlers report through the same scope.
+    DeferredErrors& errors() { return m_errors; }
+
+private:
+    void recordScore();
+
+    GameModel& m_model;
+    GameServices& m_services;
+    GameView& m_view;
+    GameRandom m_random;
+    Game m_game{m_random};
+    Timer* m_stepTimer;
+    DeferredErrors m_errors;
+    NameAsker m_askName;
+    StepListener m_stepListener;
+    std::int64_t m_steps = 0;
+};
+
+}  // namespace brikx::engine

@@ -1,0 +1,77 @@
+#include "game/window/playerinput.h"
+
+#include "game/rules/game.h"
+#include "game/window/joystickcontrol.h"
+#include "toolkit/application.h"
+#include "toolkit/timer.h"
+
+namespace brikx::engine {
+
+std::optional<GameAction> actionForKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Up: return GameAction{PlayerId::One, KeyAction::Turn};
+    case Qt::Key_Right: return GameAction{PlayerId::One, KeyAction::Right};
+    case Qt::Key_Left: return GameAction{PlayerId::One, KeyAction::Left};
+    case Qt::Key_Down: return GameAction{PlayerId::One, KeyAction::Down};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<GameAction> actionForCharacter(QChar typed)
+{
+    switch (typed.unicode()) {
+    case 's': return GameAction{PlayerId::Two, KeyAction::Turn};
+    case 'd': return GameAction{PlayerId::Two, KeyAction::Right};
+    case 'a': return GameAction{PlayerId::Two, KeyAction::Left};
+    case 'x': return GameAction{PlayerId::Two, KeyAction::Down};
+    default: return std::nullopt;
+    }
+}
+
+JoystickInput::JoystickInput(ActionSink& sink, const Game& game, QObject* parent)
+    : QObject(parent), m_sink(sink), m_game(game)
+{
+    m_poll = new Timer(this);
+    m_poll->setEnabled(false);
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &Timer::timer, this, handler(this, &JoystickInput::poll));
+    m_control = new JoystickControl(this);
+    m_control->OnJoyStick1Change = [this](JoystickControl*) { stickChanged(1); };
+    m_control->OnJoyStick2Change = [this](JoystickControl*) { stickChanged(2); };
+}
+
+void JoystickInput::load()
+{
+    m_control->setScanPeriod(10);
+    m_control->setMoveThreshHold(1000);
+    m_control->setJoysticks(TJoysticks::joyJoystick1 | TJoysticks::joyJoystick2);
+    m_control->Loaded();
+}
+
+void JoystickInput::setPolling(bool on) { m_poll->setEnabled(on); }
+
+void JoystickInput::poll()
+{
+    auto move = [](JoyZone zone) -> std::optional<KeyAction> {
+        switch (zone) {
+        case JoyZone::Right: return KeyAction::Right;
+        case JoyZone::Down: return KeyAction::Down;
+        case JoyZone::Left: return KeyAction::Left;
+        default: return std::nullopt;
+        }
+    };
+    if (const auto key = move(m_control->state(1).zone))
+        m_sink.act({PlayerId::One, *key});
+    if (m_game.TwoPlayers())
+        if (const auto key = move(m_control->state(2).zone))
+            m_sink.act({PlayerId::Two, *key});
+}
+
+void JoystickInput::stickChanged(int stick)
+{
+    if (m_control->state(stick).held(1))
+        m_sink.act({stick == 2 ? PlayerId::Two : PlayerId::One, KeyAction::Turn});
+}
+
+}  // namespace brikx::engine

@@ -1,0 +1,54 @@
+// The game window's sources of the action stream: the keyboard (both players) and the
+// joysticks. Each turns what it sees into GameActions for a player and hands them to the sink.
+#pragma once
+
+#include "game/rules/actions.h"
+
+#include <QChar>
+#include <QObject>
+
+#include <optional>
+
+namespace brikx {
+class Timer;
+}
+
+namespace brikx::engine {
+
+class Game;
+class JoystickControl;
+
+// Player 1 plays on the arrow keys, matched by key; player 2 on "s", "d", "a", "x", matched by
+// the character typed, so that Caps Lock (or Shift) silences them.
+std::optional<GameAction> actionForKey(int qtKey);
+std::optional<GameAction> actionForCharacter(QChar typed);
+
+// The joysticks: stick 1 plays player 1, stick 2 player 2. While the joysticks are on, a stick
+// held left, right or down moves its player's piece at every poll (75 ms; stick 2 only in a
+// match); button 1 pressed turns the piece, whether the joysticks are on or off.
+class JoystickInput : public QObject {
+public:
+    static constexpr int kPollMs = 75;
+
+    JoystickInput(ActionSink& sink, const Game& game, QObject* parent = nullptr);
+
+    // Starts the capture of both sticks (the window's create step).
+    void load();
+    // Joysticks On or Off: the poll of held sticks runs or rests.
+    void setPolling(bool on);
+
+    // The poll (the design's joy timer) and one stick's button change.
+    void poll();
+    void stickChanged(int stick);
+
+    Timer& pollTimer() { return *m_poll; }
+    JoystickControl& control() { return *m_control; }
+
+private:
+    ActionSink& m_sink;
+    const Game& m_game;
+    Timer* m_poll;
+    JoystickControl* m_control;
+};
+
+}  // namespace brikx::engine

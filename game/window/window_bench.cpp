@@ -1,0 +1,150 @@
+// What the game window costs while a game plays by itself: the share of one core the process
+// uses (user + system time over wall time) during a one-player game at level 1 (1000 ms steps)
+// and at level 15 (20 ms steps), music and sound off, no keys. A game that ends is started
+// again at once, so the figure is that of continuous play. Run it on the display to measure
+// (the bench script runs it under Xvfb with openbox).
+//   window_bench [SECONDS]   (default 20 a level)
+#include "game/rules/playfield.h"
+#include "common/names.h"
+#include "game/store/gamemodel.h"
+#include "game/window/gamewindow.h"
+#include "game/window/gameservices.h"
+#include "platform/registry.h"
+#include "toolkit/application.h"
+#include "toolkit/timer.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace brikx;
+using namespace brikx::engine;
+
+// The program around the window, silent: its reload loads the settings the bench stored.
+class SilentServices : public GameServices {
+public:
+    explicit SilentServices(GameModel& model) : m_model(model) {}
+    void reloadSettings() override { m_model.loadSettings(); }
+    void playGameMusic() override {}
+    void stopMusic() override {}
+    void openEffectPlayer() override {}
+    void playRowClear() override {}
+    void showOptions() override {}
+    void showMainMenu() override {}
+
+private:
+    GameModel& m_model;
+};
+
+// The settings of an install in the block sets the build made, reached through drive Z:, the
+// host's root; music and sound off.
+void storeSettings()
+{
+    Registry registry;
+    registry.setRootKey(RootKey::LocalMachine);
+    registry.openKey(names::kSettingsKey, true);
+    const std::string assets = "\\" + QString::fromUtf8(BRIKX_ASSETS_DIR).mid(1).replace('/', '\\').toStdString();
+    const std::pair<const char*, std::string> values[] = {
+        {names::kDrive, "Z:"}, {names::kDirectory, assets}, {names::kMusic, "off"}, {names::kSound, "off"},
+        {names::kBloc, "0"}, {names::kCom, "0"}, {names::kIrq, "0"}, {names::kBaud, "0"}};
+    for (const auto& [name, value] : values)
+        registry.writeString(name, value);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Starts a game; at level 15 by a full bottom row and 139 lines, which the first step clears.
+void start(GameWindow& window, bool top)
+{
+    guard([&] { window.onePlayerClick(); });
+    if (!top)
+        return;
+    Player& p1 = window.game().player(PlayerId::One);
+    p1.lines = 139;
+    for (int x = 1; x <= 10; ++x)
+        p1.playfield.setCell(x, 20, true);
+}
+
+void measure(GameModel& model, GameWindow& window, bool top, int seconds)
+{
+    model.setGameType(top ? GameType::Handicap : GameType::Normal);
+    model.setHandicapTexts(top ? "14" : "1", "0");
+    start(window, top);
+    int starts = 1;
+    int steps = 0;
+    QObject::connect(&window.controller().stepTimer(), &Timer::timer, [&] { ++steps; });
+    QTimer restarter;
+    QObject::connect(&restarter, &QTimer::timeout, [&] {
+        if (!model.session().inProgress()) {
+            start(window, top);
+            ++starts;
+        }
+    });
+    restarter.start(50);
+    pump(1500);  // the level is reached, the pictures are in memory
+    const int levelSeen = window.game().player(PlayerId::One).level;
+    const int intervalSeen = window.controller().stepTimer().interval();
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = cpuSeconds();
+    const int steps0 = steps;
+    pump(seconds * 1000);
+    const double cpu = cpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    restarter.stop();
+    window.stopClick();
+    std::printf("level %2d (step %4d ms): %6.2f %% of a core over %.1f s, %d steps, %d starts [%s]\n", levelSeen,
+                intervalSeen, 100.0 * cpu / wall, wall, steps - steps0, starts,
+                qPrintable(QGuiApplication::platformName()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    // A prefix of its own, so no user's settings are touched.
+    char prefix[] = "/tmp/brikx-bench.XXXXXX";
+    if (!mkdtemp(prefix))
+        return 1;
+    setenv("BRIKX_PREFIX", prefix, 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int code = 0;
+    {
+        Application app(argc, argv);
+        app.setTitle("BRIKX bench");
+        storeSettings();
+        GameModel model;
+        SilentServices services(model);
+        auto* window = app.createForm<GameWindow>(model, services);
+        window->Show();
+        pump(500);
+        measure(model, *window, false, seconds);
+        measure(model, *window, true, seconds);
+    }
+    std::string cleanup = std::string("rm -rf '") + prefix + "'";
+    code = std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return code;
+}
