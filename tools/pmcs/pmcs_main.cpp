@@ -19,6 +19,7 @@
 #include <string>
 
 #include "filesource/compressstream.h"
+#include "platform/lastguard.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
@@ -143,4 +144,9 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("pmcs", [&] { return run(argc, argv); });
 }
