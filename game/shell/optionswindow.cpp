@@ -92,7 +92,7 @@ OptionsWindow::OptionsWindow(GameModel& model) : m_model(model)
     musicDialog->setFilter("Midi Files|*.mid");
 
     showSettings();
-    m_model.subscribe([this](GameModel::Change change) {
+    m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Settings)
             showSettings();
     });
@@ -105,6 +105,8 @@ OptionsWindow::OptionsWindow(GameModel& model) : m_model(model)
     connect(mainMenuButton, &EffectLabel::clicked, this, handler(this, &OptionsWindow::mainMenuClick));
     connect(m_musicPlayer, &MediaPlayer::notified, this, handler(this, &OptionsWindow::musicPlayerNotify));
 }
+
+OptionsWindow::~OptionsWindow() { m_model.unsubscribe(this); }
 
 void OptionsWindow::connectWindows(Form* mainMenu, Form* gameWindow)
 {

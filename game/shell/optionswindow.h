@@ -35,6 +35,7 @@ class OptionsWindow : public Form {
 
 public:
     explicit OptionsWindow(GameModel& model);
+    ~OptionsWindow() override;
 
     // The windows this one hands over to; the main routine wires them before the loop runs.
     void connectWindows(Form* mainMenu, Form* gameWindow);

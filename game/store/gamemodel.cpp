@@ -22,12 +22,22 @@ GameModel::GameModel()
     m_settings.bloc = m_settings.com = m_settings.irq = m_settings.baud = "-1";
 }
 
-void GameModel::subscribe(Listener listener) { m_listeners.push_back(std::move(listener)); }
+void GameModel::subscribe(const void* owner, Listener listener)
+{
+    m_listeners.emplace_back(owner, std::move(listener));
+}
+
+void GameModel::unsubscribe(const void* owner)
+{
+    std::erase_if(m_listeners, [owner](const auto& entry) { return entry.first == owner; });
+}
 
 void GameModel::changed(Change change)
 {
-    for (const Listener& listener : m_listeners)
-        listener(change);
+    // A copy: a listener may subscribe or unsubscribe while it hears.
+    const auto listeners = m_listeners;
+    for (const auto& entry : listeners)
+        entry.second(change);
 }
 
 void GameModel::loadSettings()

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brikx {
@@ -38,8 +39,10 @@ public:
     // set, link port, interrupt or speed chosen ("-1"), the texts empty.
     GameModel();
 
-    // LISTENER hears of every change from now on, after those subscribed before it.
-    void subscribe(Listener listener);
+    // LISTENER hears of every change from now on, after those subscribed before it, until
+    // OWNER unsubscribes (an owner that goes away must: the model outlives its windows).
+    void subscribe(const void* owner, Listener listener);
+    void unsubscribe(const void* owner);
 
     // ---- settings ----
     const TSettings& settings() const { return m_settings; }
@@ -97,7 +100,7 @@ private:
     std::array<int, 2> m_playerSets{0, 0};
     bool m_joysticksOn = false;
     Session m_session;
-    std::vector<Listener> m_listeners;
+    std::vector<std::pair<const void*, Listener>> m_listeners;
 };
 
 }  // namespace brikx

@@ -88,3 +88,69 @@ TEST_F(ActionStreamTest, AScriptedGameEndsAsTheSameKeysTypedAtTheSameSteps)
 }
 
 }  // namespace
+
+namespace {
+
+// A digest of the client area's pixels.
+std::uint64_t digest(const QImage& image)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const unsigned char*>(image.constScanLine(y));
+        for (int i = 0; i < image.width() * 4; ++i)
+            h = (h ^ line[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The window's picture at fixed moments of a scripted match (after given steps and actions,
+// paused, continued, at the end) is the same picture whenever it is drawn: these digests were
+// taken when a 10 ms refresh timer brought the wells up to date; the window draws only what
+// changed, when it changed, and shows the same at the same moments.
+TEST_F(ActionStreamTest, TheWellsAtFixedMomentsOfAScriptedMatchLookAsTheyAlwaysHave)
+{
+    showWindow();
+    const std::vector<Entry> script = busyPlayer(20000);
+    std::vector<std::uint64_t> shots;
+    auto shoot = [&] { shots.push_back(digest(brikx::test::snapshot(*m_window))); };
+
+    m_window->controller().random().reseed(5);
+    m_window->twoPlayersClick();
+    std::size_t next = 0;
+    for (std::int64_t step = 1; step <= 400 && m_model.session().inProgress(); ++step) {
+        for (; next < script.size() && script[next].step <= step; ++next) {
+            GameAction action = script[next].action;
+            m_window->controller().act(action);
+            action.player = PlayerId::Two;
+            m_window->controller().act(action);
+        }
+        if (step % 20 == 0)
+            shoot();
+        if (step == 100) {
+            m_window->pauseClick();
+            m_window->controller().act({PlayerId::One, KeyAction::Left});
+            m_window->controller().act({PlayerId::One, KeyAction::Turn});
+            shoot();
+            m_window->pauseClick();
+            shoot();
+        }
+        m_window->controller().step();
+    }
+    shoot();
+    const std::vector<std::uint64_t> expected = {
+        0xec204d58570c26feull,
+        0xca871686c06b1782ull,
+        0xd976574ae998792eull,
+        0xaefe1fc1101e45eaull,
+        0x70859245fc77cc2aull,
+        0xfe77e0ce137c5ff6ull,
+        0xcd9c409ab48ac482ull,
+        0xca55ffa9b52fadc6ull,
+        0xb2edc7bbf5a031dfull,
+        0x620c7e03fdb4a1a9ull,
+        0xb3f38dff50f29337ull,
+    };
+    EXPECT_EQ(shots, expected);
+}
+
+}  // namespace

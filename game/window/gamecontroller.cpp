@@ -59,7 +59,6 @@ void GameController::start(bool twoPlayers)
                 m_services.openEffectPlayer();
         });
         m_stepTimer->setEnabled(true);
-        m_view.setRefreshing(true);
         m_stepTimer->setInterval(m_game.interval());
 
         m_view.showPlayerStart(PlayerId::One);
@@ -72,13 +71,11 @@ void GameController::togglePause()
 {
     if (m_model.session().state == SessionState::Running) {
         m_stepTimer->setEnabled(false);
-        m_view.setRefreshing(false);
         m_model.setSessionState(SessionState::Paused);
         m_view.showPaused(m_game.TwoPlayers());
         return;
     }
     m_stepTimer->setEnabled(true);
-    m_view.setRefreshing(true);
     m_model.setSessionState(SessionState::Running);
     m_view.showContinued();
 }
@@ -87,7 +84,6 @@ void GameController::stop()
 {
     m_game.stop();
     m_stepTimer->setEnabled(false);
-    m_view.setRefreshing(false);
     m_model.setSessionState(SessionState::Idle);
     m_services.stopMusic();
 }
@@ -95,7 +91,6 @@ void GameController::stop()
 void GameController::rest()
 {
     m_stepTimer->setEnabled(false);
-    m_view.setRefreshing(false);
 }
 
 void GameController::step()
@@ -110,7 +105,6 @@ void GameController::step()
         if (result.gameOver) {
             m_view.showGameOver(result.winner);
             m_stepTimer->setEnabled(false);
-            m_view.setRefreshing(false);
             m_model.setSessionState(SessionState::Idle);
             // Asked once this step has ended, so the last board is on screen behind the dialog.
             if (!twoPlayers && m_askName)
@@ -145,9 +139,17 @@ void GameController::step()
 
 void GameController::act(const GameAction& action)
 {
-    if (!m_game.act(action.player, action.key) || action.key != KeyAction::Turn)
+    if (!m_game.act(action.player, action.key))
         return;
-    m_errors.scope([&] { m_view.showTurn(action.player); });
+    m_errors.scope([&] {
+        // A turn shows at once, even in a pause or after the game; a move shows only while the
+        // game runs (in a pause it shows on continuing).
+        if (action.key == KeyAction::Turn)
+            m_view.showTurn(action.player);
+        if (m_model.session().state == SessionState::Running
+            && (action.player == PlayerId::One || m_game.TwoPlayers()))
+            m_view.refreshWell(action.player);
+    });
 }
 
 void GameController::recordScore()

@@ -37,15 +37,14 @@ public:
     // A player's first piece: the well is cleared and drawn whole with the piece.
     virtual void showPlayerStart(PlayerId who) = 0;
     virtual void showCounters(bool bothPlayers) = 0;
-    // The 10 ms refresh of the falling pieces (Timer2) runs or rests.
-    virtual void setRefreshing(bool on) = 0;
     // Pause shows the wells cleared under "PAUSED"; continuing draws them whole again.
     virtual void showPaused(bool twoPlayers) = 0;
     virtual void showContinued() = 0;
     // "GAME OVER!" over player 1's well, or "YOU WIN!" and "GAME OVER!" in a match.
     virtual void showGameOver(std::optional<PlayerId> winner) = 0;
     // After a step: a landing's new piece and preview, a well to clear after removed rows or
-    // rubble, and the well brought up to date.
+    // rubble, and the well brought up to date. A well is brought up to date too when a running
+    // game's piece moves or turns: nothing is drawn on a timer.
     virtual void showLanding(PlayerId who) = 0;
     virtual void showRowsChanged(PlayerId who) = 0;
     virtual void refreshWell(PlayerId who) = 0;

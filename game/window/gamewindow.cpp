@@ -78,13 +78,7 @@ GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model
     setColor(colors::kWhite);
     makeControls();
 
-    // The refresh has nothing to draw before the first start; it idles until then.
-    refreshTimer = new Timer(this);
-    refreshTimer->setEnabled(false);
-    refreshTimer->setInterval(kRefreshMs);
-    connect(refreshTimer, &Timer::timer, this, handler(this, &GameWindow::refreshTick));
-
-    m_model.subscribe([this](GameModel::Change change) {
+    m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
             showSession();
         else if (change == GameModel::Change::Joysticks)
@@ -94,7 +88,7 @@ GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model
     showJoysticks();
 }
 
-GameWindow::~GameWindow() = default;
+GameWindow::~GameWindow() { m_model.unsubscribe(this); }
 
 void GameWindow::makeMenu()
 {
@@ -312,8 +306,6 @@ void GameWindow::showCounters(bool bothPlayers)
     write(m_panels[0].levelLabel, p1.level);
 }
 
-void GameWindow::setRefreshing(bool on) { refreshTimer->setEnabled(on); }
-
 void GameWindow::showPaused(bool twoPlayers)
 {
     well(PlayerId::One).clear();
@@ -328,6 +320,9 @@ void GameWindow::showContinued()
 {
     m_redrawAll = {true, true};
     restMessages(true);
+    refreshWell(PlayerId::One);
+    if (game().TwoPlayers())
+        refreshWell(PlayerId::Two);
 }
 
 void GameWindow::showGameOver(std::optional<PlayerId> winner)
@@ -369,13 +364,6 @@ void GameWindow::refreshWell(PlayerId who)
 }
 
 void GameWindow::showTurn(PlayerId who) { showPiecePicture(who); }
-
-void GameWindow::refreshTick()
-{
-    refreshWell(PlayerId::One);
-    if (game().TwoPlayers())
-        refreshWell(PlayerId::Two);
-}
 
 // ---- pictures and messages ----
 

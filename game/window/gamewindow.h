@@ -11,8 +11,8 @@
 // for each player (panel(PlayerId)): well (with the falling piece, Image2 and Image4),
 // nextPiecePicture Image3 and Image5, scoreLabel score1 and score2, levelLabel level1 and
 // level2, linesLabel Lines1 and Lines2, messageLabel Label1 and Label2; the step timer Timer1
-// (in the controller), the refresh timer Timer2 (refreshTimer), the joystick timer joy and
-// JoyControl1 (in the joystick input). The hidden fields Edit1 to Edit4 are gone: the block
+// (in the controller), the joystick timer joy and JoyControl1 (in the joystick input). The
+// design's 10 ms refresh timer Timer2 is gone: a well is drawn when something in it changed. The hidden fields Edit1 to Edit4 are gone: the block
 // sets are the model's and the pieces' letters the game's.
 #pragma once
 
@@ -50,7 +50,6 @@ class GameWindow : public Form, private GameView {
 public:
     static constexpr int kClientWidth = 641;
     static constexpr int kClientHeight = 481;
-    static constexpr int kRefreshMs = 10;
 
     GameWindow(GameModel& model, GameServices& services);
     ~GameWindow() override;
@@ -68,7 +67,7 @@ public:
 
     // Handlers of the menu's items (the designed Start1Click, N2Players1Click, Pause1Click,
     // Stop1Click, Options1Click, exit1Click, HighScores1Click, On1Click, Off1Click,
-    // Normal1Click, Handicap1Click) and of the refresh timer (Timer2Timer: refreshTick).
+    // Normal1Click, Handicap1Click).
     void onePlayerClick();
     void twoPlayersClick();
     void pauseClick();
@@ -80,7 +79,6 @@ public:
     void joysticksOffClick();
     void normalClick();
     void handicapClick();
-    void refreshTick();
 
     QAction* onePlayerItem = nullptr;
     QAction* twoPlayersItem = nullptr;
@@ -96,7 +94,6 @@ public:
     QAction* exitItem = nullptr;
     QAction* highScoresItem = nullptr;
     Image* background = nullptr;
-    Timer* refreshTimer = nullptr;
 
     // One player's side of the window.
     struct Panel {
@@ -127,7 +124,6 @@ private:
     void prepareStart(bool twoPlayers) override;
     void showPlayerStart(PlayerId who) override;
     void showCounters(bool bothPlayers) override;
-    void setRefreshing(bool on) override;
     void showPaused(bool twoPlayers) override;
     void showContinued() override;
     void showGameOver(std::optional<PlayerId> winner) override;

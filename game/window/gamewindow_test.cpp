@@ -32,7 +32,6 @@ using brikx::test::kWhite;
 class GameWindowTest : public brikx::test::WindowTest {
 protected:
     QColor at(const QImage& image, QPoint p) { return image.pixelColor(p); }
-    void refresh() { m_window->refreshTick(); }
 };
 
 }  // namespace
@@ -88,7 +87,6 @@ TEST_F(GameWindowTest, ItemsAreAvailableByTheGameState)
     EXPECT_EQ(m_window->pauseItem->text(), "Pause");
     EXPECT_FALSE(m_model.session().inProgress());
     EXPECT_FALSE(m_window->controller().stepTimer().enabled());
-    EXPECT_FALSE(m_window->refreshTimer->enabled());
 }
 
 TEST_F(GameWindowTest, ShowingReloadsSettingsAndReadsTheJoystickSwitch)
@@ -164,8 +162,6 @@ TEST_F(GameWindowTest, OnePlayerStartSetsCountersTimersMusicAndTheFirstPiece)
     EXPECT_EQ(m_window->panel(engine::PlayerId::Two).levelLabel->text(), "1");
     EXPECT_TRUE(m_window->controller().stepTimer().enabled());
     EXPECT_EQ(m_window->controller().stepTimer().interval(), 1000);
-    EXPECT_TRUE(m_window->refreshTimer->enabled());
-    EXPECT_EQ(m_window->refreshTimer->interval(), 10);
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->text(), "");
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->pos(), QPoint(130, 365));
     const PieceState& piece = player(PlayerId::One).piece;
@@ -208,7 +204,6 @@ TEST_F(GameWindowTest, LandedBlocksAreDrawnAtTheirPixelsForBothPlayers)
     player(PlayerId::Two).piece.y = 8;
     m_window->pauseClick();
     m_window->pauseClick();  // continue: full redraw
-    refresh();
     const QImage shot = snapshot(*m_window);
     for (const Case& c : cases) {
         const QPoint p = cellPixel(c.who, c.x, c.y);
@@ -229,7 +224,6 @@ TEST_F(GameWindowTest, RowZeroShowsOnlyANewPiecesPicture)
     p1.piece.y = 19;  // on the floor
     m_window->controller().step();
     ASSERT_EQ(p1.piece.y, 0) << "a new piece entered";
-    refresh();
     const QImage shot = snapshot(*m_window);
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 1, 0) + QPoint(5, 5)), kWhite) << "a landed block in row 0";
     // Every letter in rotation 1 has a block in row 0 of its box, in its first or second column.
@@ -257,7 +251,6 @@ TEST_F(GameWindowTest, LandedBlocksStayVisibleUnderAndAfterThePiecesPicture)
     ASSERT_EQ(p1.piece.rotation, 1);
     m_window->pauseClick();
     m_window->pauseClick();
-    refresh();
     QImage shot = snapshot(*m_window);
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 3, 3)), pieceColor('a'));
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 4, 3)), kSquareTopLeft) << "under the picture";
@@ -266,7 +259,6 @@ TEST_F(GameWindowTest, LandedBlocksStayVisibleUnderAndAfterThePiecesPicture)
     brikx::test::pressKey(*m_window, Qt::Key_Down);
     brikx::test::pressKey(*m_window, Qt::Key_Down);
     brikx::test::pressKey(*m_window, Qt::Key_Left);
-    refresh();
     shot = snapshot(*m_window);
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 2, 5)), pieceColor('a'));
     EXPECT_EQ(at(shot, cellPixel(PlayerId::One, 4, 3)), kSquareTopLeft) << "left behind by the picture";
@@ -283,7 +275,6 @@ TEST_F(GameWindowTest, PauseBlanksTheWellsATurnShowsAtOnceAMoveOnlyOnContinue)
     player(PlayerId::Two).playfield.setCell(1, 20, true);
     m_window->pauseClick();
     m_window->pauseClick();
-    refresh();
 
     m_window->pauseClick();
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->text(), "      PAUSED");
@@ -306,11 +297,8 @@ TEST_F(GameWindowTest, PauseBlanksTheWellsATurnShowsAtOnceAMoveOnlyOnContinue)
     EXPECT_TRUE(m_window->well(PlayerId::One).pieceShown()) << "a turn shows at once";
 
     m_window->pauseClick();
-    EXPECT_TRUE(m_window->redrawAll(PlayerId::One));
-    EXPECT_TRUE(m_window->redrawAll(PlayerId::Two));
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->pos(), QPoint(130, 365));
     EXPECT_EQ(m_window->panel(engine::PlayerId::Two).messageLabel->pos(), QPoint(460, 365));
-    refresh();
     shot = snapshot(*m_window);
     for (PlayerId who : {PlayerId::One, PlayerId::Two})
         EXPECT_EQ(at(shot, cellPixel(who, 1, 20)), kSquareTopLeft) << "all blocks back after continue";
@@ -400,7 +388,6 @@ TEST_F(GameWindowTest, StepShowsCountersAndEndsTheGameWithItsMessage)
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).messageLabel->pos(), QPoint(102, 200));
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).scoreLabel->text(), "402") << "the last step still counts";
     EXPECT_FALSE(m_window->controller().stepTimer().enabled());
-    EXPECT_FALSE(m_window->refreshTimer->enabled());
     EXPECT_TRUE(m_window->onePlayerItem->isEnabled());
     EXPECT_EQ(m_shell.calls.back(), "stopMusic");
 }
@@ -447,7 +434,6 @@ TEST_F(GameWindowTest, FailingMusicLeavesNoStartHalfDone)
     m_window->onePlayerItem->trigger();
     EXPECT_EQ(m_errors, QStringList{"The device is not ready."});
     EXPECT_TRUE(m_window->controller().stepTimer().enabled());
-    EXPECT_TRUE(m_window->refreshTimer->enabled());
     EXPECT_TRUE(player(PlayerId::One).piece.present);
     EXPECT_EQ(m_shell.calls.back(), "openEffectPlayer") << "the effect player is opened all the same";
     EXPECT_TRUE(m_window->well(PlayerId::One).pieceShown());
@@ -469,7 +455,6 @@ TEST_F(GameWindowTest, MissingPicturesAreToldOnceEachAndTheGameGoesOn)
     while (m_window->controller().stepTimer().enabled()) {
         const int before = player(PlayerId::One).piece.y;
         m_window->controller().stepTimer().timer();
-        m_window->refreshTimer->timer();
         if (player(PlayerId::One).piece.y < before) {
             ++landings;
             letters.insert(player(PlayerId::One).piece.nextLetter);
@@ -551,7 +536,6 @@ TEST_F(GameWindowTest, ScreenshotOfAOnePlayerGame)
         m_window->controller().step();
     m_window->pauseClick();
     m_window->pauseClick();
-    refresh();
     const QImage shot = snapshot(*m_window);
     EXPECT_TRUE(brikx::test::saveScreenshot(shot, "game_window_one_player"));
     const qreal ratio = shot.devicePixelRatio();

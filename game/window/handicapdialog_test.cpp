@@ -147,7 +147,6 @@ TEST_F(MatchTest, ScriptedMatchSendsRubbleAtTheReceiversLandingAndEndsWithAWin)
         EXPECT_EQ(holes, 1) << "rubble row " << y;
     }
     EXPECT_TRUE(p2.playfield.occupied(5, 15)) << "the landed square was pushed up with the rest";
-    m_window->refreshTick();
     QImage shot = snapshot(*m_window);
     for (int y = 17; y <= 20; ++y)
         for (int x = 1; x <= 10; ++x)
