@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../xdriver.sh"
 check() {
   local name=$1 folder=$2 program=$3 title=$4
   start_session
-  "$bin/brikxreg" query 'HKCU\Software' >/dev/null 2>&1 || true   # makes the prefix and its hives
+  "$bin/brikxstart" --check 'C:\none.lnk' >/dev/null 2>&1 || true   # makes and seeds the prefix
   local hive=$BRIKX_PREFIX/user.reg
   [ -f "$hive" ] && [ ! -e "$hive-wal" ] || fail "$name: no settled user.reg to damage"
   [ "$(stat -c %s "$hive")" -gt 3000 ] || fail "$name: user.reg is too small to cut"
@@ -30,9 +30,9 @@ check() {
   [ "$(xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do
         [ "$(xdotool getwindowpid "$w" 2>/dev/null)" = "$pid" ] && echo "$w"; done | wc -l)" = 1 ] ||
     fail "$name: a window besides the error box is shown"
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
-  xdotool key --window "$box" Return
-  wait_for 100 bash -c "! kill -0 $pid 2>/dev/null" || fail "$name: still running after the box"
+  # OK, the box's default button, through the keyboard once the box has the focus.
+  answer() { xdotool windowactivate --sync "$box" >/dev/null 2>&1; xdotool key Return >/dev/null 2>&1; sleep 0.3; ! kill -0 "$pid" 2>/dev/null; }
+  wait_for 20 answer || fail "$name: still running after the box was answered"
   local code=0
   wait "$pid" || code=$?
   [ "$code" -ne 0 ] || fail "$name: ended with exit code 0"
