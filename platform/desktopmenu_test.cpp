@@ -267,3 +267,21 @@ TEST_F(DesktopMenuTest, AnEntryThatCannotBeWrittenIsNamedOnStandardError)
     EXPECT_NE(said.find("no desktop menu entry for the link "), std::string::npos) << said;
     EXPECT_NE(said.find("Brikx.lnk: cannot create a file in " + applications().string()), std::string::npos) << said;
 }
+
+TEST_F(DesktopMenuTest, EntriesRunTheInstallersCopyOfBrikxstartWhichOutlivesTheDistribution)
+{
+    const std::string link = "C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk";
+    const fs::path entry = applications() / "brikx-Orvel-Brikx.desktop";
+    const fs::path copy = m_prefix.hostC("Windows/brikxstart");
+    const std::string linkArgument = desktopmenu::execArgument(m_prefix.hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk").string());
+
+    // Not runnable: not taken.
+    std::ofstream(copy) << "#!/bin/sh\n";
+    gameLink().save(link);
+    EXPECT_EQ(value(entry, "Exec").find(desktopmenu::execArgument(copy.string())), std::string::npos);
+
+    fs::permissions(copy, fs::perms::owner_all);
+    gameLink().save(link);
+    EXPECT_EQ(value(entry, "Exec"), "env " + desktopmenu::execArgument("BRIKX_PREFIX=" + m_prefix.root().string()) + " "
+                                        + desktopmenu::execArgument(copy.string()) + " " + linkArgument);
+}
