@@ -20,6 +20,7 @@
 
 #include "filesource/compressstream.h"
 #include "filesource/parallelcompressor.h"
+#include "platform/lastguard.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
@@ -146,4 +147,9 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("pmcs", [&] { return run(argc, argv); });
 }
