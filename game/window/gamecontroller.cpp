@@ -32,13 +32,39 @@ void GameController::create()
 
 void GameController::start(bool twoPlayers, PlayMode mode)
 {
+    const Session& session = m_model.session();
+    std::optional<Handicap> handicap;
+    if (session.type == GameType::Handicap)
+        handicap = handicapFromFields(session.handicapLevel, session.handicapLines);
+    m_game.setRemoteOpponent(false);
+    startWith(twoPlayers, mode, handicap);
+}
+
+void GameController::startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap)
+{
+    m_random.reseed(seed);
+    m_game.setRemoteOpponent(true);
+    startWith(true, PlayMode::Network, handicap);
+}
+
+void GameController::endMatch(PlayerId winner)
+{
+    if (!m_model.session().inProgress())
+        return;
+    m_errors.scope([&] {
+        m_game.stop();
+        m_stepTimer->setEnabled(false);
+        m_view.showGameOver(winner);
+        m_model.setSessionState(SessionState::Idle);
+        m_errors.attempt([&] { m_services.stopMusic(); });
+    });
+}
+
+void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap)
+{
     m_errors.scope([&] {
         // What failed in the last game is told again in this one.
         m_errors.forgetReported();
-        const Session& session = m_model.session();
-        std::optional<Handicap> handicap;
-        if (session.type == GameType::Handicap)
-            handicap = handicapFromFields(session.handicapLevel, session.handicapLines);
         if (twoPlayers)
             m_game.startTwoPlayers(handicap);
         else
@@ -63,7 +89,8 @@ void GameController::start(bool twoPlayers, PlayMode mode)
         m_stepTimer->setInterval(m_game.interval());
 
         m_view.showPlayerStart(PlayerId::One);
-        if (twoPlayers)
+        // A well played elsewhere is shown once its owner has told what it holds.
+        if (twoPlayers && m_game.player(PlayerId::Two).piece.present)
             m_view.showPlayerStart(PlayerId::Two);
     });
 }
@@ -135,6 +162,8 @@ void GameController::step()
         // A player that fails once fails every time: told once a game.
         if (result.rowClearSound && m_model.soundOn())
             m_errors.attemptOnce("row-clear sound", [&] { m_services.playRowClear(); });
+        if (m_stepDoneListener)
+            m_stepDoneListener(result);
     });
 }
 
@@ -150,6 +179,8 @@ void GameController::act(const GameAction& action)
         if (m_model.session().state == SessionState::Running
             && (action.player == PlayerId::One || m_game.TwoPlayers()))
             m_view.refreshWell(action.player);
+        if (m_actionListener)
+            m_actionListener(action);
     });
 }
 

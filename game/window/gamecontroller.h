@@ -7,6 +7,7 @@
 
 #include "game/rules/actions.h"
 #include "game/rules/game.h"
+#include "game/rules/handicap.h"
 #include "game/rules/randomsource.h"
 #include "game/store/gamemodel.h"
 #include "toolkit/deferrederrors.h"
@@ -73,6 +74,15 @@ public:
     // Handicap. A music or sound player that fails is reported once the start is complete.
     // MODE says who plays; only a one-player game that people play enters the high scores.
     void start(bool twoPlayers, PlayMode mode = PlayMode::People);
+    // A match whose player 2 plays on another machine: player 1's pieces and rubble come from
+    // a generator seeded with SEED, the handicap is the match's (not this window's game type),
+    // and player 2's well stays empty until its owner tells what it holds (Game's remote
+    // opponent). The match ends only through endMatch.
+    void startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap);
+    // Ends a match as its owner decided: the messages (WINNER "YOU WIN!", the other "GAME
+    // OVER!"), the step timer off, the session idle, the music stopped. Nothing when no game is
+    // in progress.
+    void endMatch(PlayerId winner);
     // "Pause" and "Continue".
     void togglePause();
     // "Stop": the game ends where it stands; boards and counters stay.
@@ -90,6 +100,14 @@ public:
     using StepListener = std::function<void(std::int64_t step)>;
     void setStepListener(StepListener listener) { m_stepListener = std::move(listener); }
     std::int64_t stepsSinceStart() const { return m_steps; }
+    // Hears of every step once it has been shown, with what it did.
+    using StepDoneListener = std::function<void(const StepResult& result)>;
+    void setStepDoneListener(StepDoneListener listener) { m_stepDoneListener = std::move(listener); }
+    // Hears of every action that moved or turned a piece, once it has been shown.
+    using ActionListener = std::function<void(const GameAction& action)>;
+    void setActionListener(ActionListener listener) { m_actionListener = std::move(listener); }
+    // The window that shows this game: a well that is drawn from elsewhere is shown through it.
+    GameView& view() { return m_view; }
 
     Game& game() { return m_game; }
     const Game& game() const { return m_game; }
@@ -99,6 +117,7 @@ public:
     DeferredErrors& errors() { return m_errors; }
 
 private:
+    void startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap);
     void recordScore();
 
     GameModel& m_model;
@@ -110,6 +129,8 @@ private:
     DeferredErrors m_errors;
     NameAsker m_askName;
     StepListener m_stepListener;
+    StepDoneListener m_stepDoneListener;
+    ActionListener m_actionListener;
     std::int64_t m_steps = 0;
 };
 
