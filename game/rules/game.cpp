@@ -31,6 +31,8 @@ int rubbleFor(int rowsRemoved)
 
 }  // namespace
 
+int rubbleForRows(int rows) { return rubbleFor(rows); }
+
 int stepInterval(int level)
 {
     return kFirstInterval - kIntervalPerLevel * (level - 1);

@@ -47,6 +47,9 @@ inline constexpr int kMaxLevel = 15;          // no level is gained beyond it
 // The step interval at a level: 1000 - 70 x (level - 1) ms (20 ms at level 15).
 int stepInterval(int level);
 
+// Rubble rows that removing ROWS rows in one step sends to the other player of a match.
+int rubbleForRows(int rows);
+
 // One player's side. The counters are shown in decimal by the window.
 struct Player {
     Playfield playfield;

@@ -6,6 +6,7 @@
 #include "game/window/gamewindow.h"
 #include "game/window/handicapdialog.h"
 #include "game/window/highscoreswindow.h"
+#include "game/window/networkitems.h"
 #include "toolkit/application.h"
 
 namespace brikx {
@@ -32,6 +33,19 @@ void GameProgram::askNamesForHighScores()
     window->setNameAsker([window](std::int64_t score, const QString& lastName) {
         return engine::NameDialog::ask(window, score, lastName);
     });
+}
+
+void GameProgram::openNetworkMatch(const net::NetworkRequest& request)
+{
+    if (request.kind == net::NetworkRequest::Kind::None)
+        return;
+    // As "Start" on the main menu does.
+    mainMenu->Hide();
+    gameWindow->Show();
+    if (request.kind == net::NetworkRequest::Kind::Host)
+        gameWindow->networkItems().hostAt(request.endpoint.port);
+    else
+        gameWindow->networkItems().joinAt(request.endpoint);
 }
 
 }  // namespace brikx

@@ -3,6 +3,7 @@
 // tests make one to drive the program through its windows.
 #pragma once
 
+#include "game/net/endpoint.h"
 #include "game/shell/gameshell.h"
 #include "game/store/gamemodel.h"
 
@@ -26,6 +27,9 @@ struct GameProgram {
     explicit GameProgram(Application& app);
     // One-player games that earn a place in the high-score table ask for a name.
     void askNamesForHighScores();
+    // The command line's --host or --join: the game window in place of the main menu, at
+    // hosting or joining. Nothing for Kind::None.
+    void openNetworkMatch(const net::NetworkRequest& request);
 
     GameModel model;
     MainMenu* mainMenu;

@@ -8,6 +8,7 @@
 #include "game/window/playfieldview.h"
 #include "game/window/gameservices.h"
 #include "game/window/handicapdialog.h"
+#include "game/window/networkitems.h"
 #include "game/window/opponentitems.h"
 #include "game/window/playerinput.h"
 #include "platform/exception.h"
@@ -139,6 +140,8 @@ void GameWindow::makeExtras(QMenuBar* bar)
     extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play"));
     extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play"));
     m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
+    extrasMenu->addSeparator();
+    m_network = new NetworkItems(*m_controller, m_model, *extrasMenu, this);
 }
 
 void GameWindow::makeControls()
@@ -436,7 +439,8 @@ void GameWindow::personAct(const GameAction& action)
         m_controller->stop();
         return;
     }
-    if (action.player == PlayerId::Two && session.mode == PlayMode::AgainstComputer)
+    // Player 2 is the computer's, or the person's on the other machine.
+    if (action.player == PlayerId::Two && (session.mode == PlayMode::AgainstComputer || session.mode == PlayMode::Network))
         return;
     m_controller->act(action);
 }
