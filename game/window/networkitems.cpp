@@ -94,14 +94,15 @@ void HostDialog::listenClick()
     QStringList where;
     for (const QHostAddress& address : net::joinableAddresses())
         where << joinAddressText(address, *port);
-    statusLabel->setText(QStringLiteral("Waiting for a player. Others can join at:\n") + where.join(u'\n'));
+    m_where = QStringLiteral("Others can join at:\n") + where.join(u'\n');
+    statusLabel->setText(QStringLiteral("Waiting for a player. ") + m_where);
     portField->setEnabled(false);
     listenButton->setEnabled(false);
 }
 
 void HostDialog::showTurnedAway(const QString& text)
 {
-    statusLabel->setText(text + QStringLiteral("\nStill waiting for a player on port %1.").arg(m_match.listeningPort()));
+    statusLabel->setText(text + QStringLiteral("\nStill waiting for a player. ") + m_where);
 }
 
 void HostDialog::showFailure(const QString& text)

@@ -55,6 +55,7 @@ public:
 
 private:
     NetworkMatch& m_match;
+    QString m_where;  // the addresses others can join at, while listening
 };
 
 class JoinDialog : public QDialog {
