@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,33 @@ TEST_F(NetworkWindowTest, TheItemsComeInExtrasAndWaitForNoGame)
     EXPECT_EQ(match(host()).phase(), NetworkMatch::Phase::Idle) << "nothing but an address goes out";
     items.joinDialog().reject();
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+TEST_F(NetworkWindowTest, TheJoinDialogListsMatchesFoundOnTheLoopback)
+{
+    // Discovery on a port of this test's own, so that parallel runs do not meet.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 discoveryPort = probe.localPort();
+    probe.close();
+    QString why;
+    ASSERT_TRUE(match(host()).host(0, &why, discoveryPort)) << why.toStdString();
+    JoinDialog& dialog = joiner().networkItems().joinDialog();
+    dialog.setDiscovery(discoveryPort, {QHostAddress(QHostAddress::LocalHost)});
+    joiner().networkItems().joinItem->trigger();
+    dialog.addressField->setText(QStringLiteral("typed-by-hand"));
+    ASSERT_TRUE(waitFor([&] { return dialog.matchesList->count() == 1; }));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(match(host()).listeningPort());
+    EXPECT_TRUE(dialog.matchesList->item(0)->text().contains(where)) << dialog.matchesList->item(0)->text().toStdString();
+    EXPECT_EQ(dialog.addressField->text(), "typed-by-hand") << "a match found fills nothing by itself";
+    brikx::test::saveScreenshot(dialog.grab().toImage(), "network_join_dialog");
+
+    dialog.matchesList->item(0)->setSelected(true);
+    EXPECT_EQ(dialog.addressField->text(), where);
+    dialog.joinButton->click();
+    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().inProgress() && m_model.session().inProgress(); }));
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog closes once the match runs";
+    EXPECT_FALSE(host().networkItems().hostDialog().isVisible());
 }
 
 TEST_F(NetworkWindowTest, EachWindowShowsItsOwnWellLeftAndTheOtherRight)

@@ -156,9 +156,12 @@ JoinDialog::JoinDialog(NetworkMatch& match, QWidget* parent) : QDialog(parent), 
     connect(joinButton, &QPushButton::clicked, this, handler(this, &JoinDialog::joinClick));
     connect(addressField, &QLineEdit::returnPressed, this, handler(this, &JoinDialog::joinClick));
     connect(cancelButton, &QPushButton::clicked, this, &JoinDialog::reject);
-    connect(matchesList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (current)
-            addressField->setText(current->data(Qt::UserRole).toString());
+    // Only a match the person picks fills the field: the first one found becomes the list's
+    // current item by itself, and must not overwrite an address typed by hand.
+    connect(matchesList, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = matchesList->selectedItems();
+        if (!picked.isEmpty())
+            addressField->setText(picked.first()->data(Qt::UserRole).toString());
     });
     connect(matchesList, &QListWidget::itemActivated, this, [this](QListWidgetItem* activated) {
         addressField->setText(activated->data(Qt::UserRole).toString());
