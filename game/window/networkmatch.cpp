@@ -34,7 +34,7 @@ net::Piece pieceOf(const PieceState& piece)
 }  // namespace
 
 NetworkMatch::NetworkMatch(GameController& controller, GameModel& model, QObject* parent)
-    : QObject(parent), m_controller(controller), m_model(model)
+    : QObject(parent), m_controller(controller), m_controllerAlive(&controller), m_model(model)
 {
     m_session.onPeerReady = [this] { guard([&] { peerReady(); }); };
     m_session.onMessage = [this](const net::Message& m) { guard([&] { receive(m); }); };
@@ -54,8 +54,12 @@ NetworkMatch::NetworkMatch(GameController& controller, GameModel& model, QObject
 NetworkMatch::~NetworkMatch()
 {
     m_model.unsubscribe(this);
-    m_controller.setStepDoneListener({});
-    m_controller.setActionListener({});
+    // The window takes its children down in the order they were made: the controller may be
+    // gone already.
+    if (m_controllerAlive) {
+        m_controller.setStepDoneListener({});
+        m_controller.setActionListener({});
+    }
     m_session.onFailed = nullptr;
     m_session.close();
 }
