@@ -68,6 +68,25 @@ TEST(CreditsText, BannerHasItsTwentyEightLinesInTheirPlaces)
         EXPECT_EQ(lines[i], " ") << i + 1;
 }
 
+// The slots and the banner thank what the player's copy is made of, never the tools its
+// builds are tested with.
+TEST(CreditsText, NamesThePartsOfTheGameAndNoTestTool)
+{
+    QStringList names;
+    for (const credits::Entry& entry : credits::creditsEntries())
+        names << entry.name;
+    const QString slots = names.join('|');
+    const QString banner = credits::bannerLines().join('|');
+    for (const char* part : {"Qt", "SDL", "FluidSynth", "FluidR3 GM", "Liberation fonts", "SQLite", "abcMIDI"}) {
+        EXPECT_TRUE(slots.contains(part)) << part;
+        EXPECT_TRUE(banner.contains(part)) << part;
+    }
+    for (const char* tool : {"GoogleTest", "Xvfb", "openbox", "xdotool", "libFuzzer", "lnkinfo"}) {
+        EXPECT_FALSE(slots.contains(tool)) << tool;
+        EXPECT_FALSE(banner.contains(tool)) << tool;
+    }
+}
+
 TEST(CreditsText, EveryLinkIsAnAddressOnTheWeb)
 {
     for (const credits::Entry& entry : credits::creditsEntries()) {
