@@ -15,6 +15,8 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image.h"
 
+#include <QKeyEvent>
+
 namespace brikx {
 
 MainMenu::MainMenu(GameModel& model) : m_model(model)
@@ -23,6 +25,7 @@ MainMenu::MainMenu(GameModel& model) : m_model(model)
     setClientSize(253, 168);
     setPosition(Position::ScreenCenter);
     setColor(colors::kSilver);
+    setFocusPolicy(Qt::StrongFocus);
 
     logo = new Image(this);
     logo->setGeometry(3, 4, 103, 85);
@@ -109,6 +112,38 @@ void MainMenu::quitClick()
     Hide();
     Close();
     Application::instance()->terminate();
+}
+
+void MainMenu::keyPressEvent(QKeyEvent* event)
+{
+    EffectLabel* const buttons[] = {startButton, optionsButton, creditsButton, helpButton, quitButton};
+    constexpr int count = 5;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        m_current = m_current < 0 ? 0 : (m_current + count - 1) % count;
+        showCurrent();
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        m_current = (m_current + 1) % count;
+        showCurrent();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_current >= 0)
+            guard([&] { emit buttons[m_current]->clicked(); });
+        return;
+    default:
+        Form::keyPressEvent(event);
+    }
+}
+
+void MainMenu::showCurrent()
+{
+    EffectLabel* const buttons[] = {startButton, optionsButton, creditsButton, helpButton, quitButton};
+    for (int i = 0; i < 5; ++i)
+        buttons[i]->setTextColor(i == m_current ? colors::kMaroon : colors::kBlack);
 }
 
 }  // namespace brikx
