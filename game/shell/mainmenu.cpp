@@ -15,6 +15,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 namespace brikx {
@@ -31,7 +32,16 @@ MainMenu::MainMenu(GameModel& model) : m_model(model)
     logo->setGeometry(3, 4, 103, 85);
     logo->setPicture(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
     titleLabel = new EffectLabel("BRIKX   1.0", this);
-    titleLabel->setFont(fonts::pixelFont("Times New Roman", 27));
+    // 27 pixels as designed, a little less where the face runs wider than the one the window
+    // was laid out with, so that "1.0" is never cut at the window's edge (raised text needs a
+    // few pixels more than its letters).
+    QFont titleFont = fonts::pixelFont("Times New Roman", 27);
+    for (int pixels = 27; pixels > 20; --pixels) {
+        titleFont.setPixelSize(pixels);
+        if (QFontMetrics(titleFont).horizontalAdvance(titleLabel->text()) + 6 <= 136)
+            break;
+    }
+    titleLabel->setFont(titleFont);
     titleLabel->setAutoSize(false);
     titleLabel->setGeometry(113, 6, 136, 33);
     banner = new Banner(this);
