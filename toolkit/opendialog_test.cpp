@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 
@@ -28,6 +29,8 @@ TEST(OpenDialog, TheFileListsColumnsShowTheirTextsWhole)
     std::ofstream(dir / "10 - a rather long tune name.mid", std::ios::binary) << std::string(10 * 1024, 'x');
     std::ofstream(dir / "intro.mid", std::ios::binary) << std::string(300, 'x');
 
+    // Qt's file dialog keeps its state in the user's settings: here, in the test's own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.string()));
     brikx::OpenDialog dialog;
     dialog.setTitle("Open");
     dialog.setFilter("Midi Files|*.mid");

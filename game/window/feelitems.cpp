@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace brikx::engine {
@@ -175,10 +176,25 @@ void FeelItems::applyWindowMode()
         m_window.setMinimumSize(designed);
         m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    if (c.fullScreen && !full)
+    if (c.fullScreen && !full) {
+        m_normalPlace = m_window.pos();
         m_window.setWindowState(m_window.windowState() | Qt::WindowFullScreen);
-    else if (!c.fullScreen && full)
+    } else if (!c.fullScreen && full) {
         m_window.setWindowState(m_window.windowState() & ~Qt::WindowFullScreen);
+        // The window manager gives the frame back in its own time: the size and the place the
+        // window had are given back once it has.
+        QTimer::singleShot(100, this, [this] {
+            const FeelChoices& now = m_model.feel();
+            if (now.fullScreen)
+                return;
+            if (!now.resizable)
+                m_window.setClientSize(641, 481);
+            if (m_normalPlace)
+                m_window.move(*m_normalPlace);
+            m_stage->follow();
+        });
+        return;
+    }
     if (!c.fullScreen && !c.resizable)
         m_window.setClientSize(641, 481);
     m_stage->follow();

@@ -13,6 +13,9 @@
 #include "game/store/feel.h"
 
 #include <QObject>
+#include <QPoint>
+
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -80,6 +83,7 @@ private:
     KeyboardInput* m_keyboard;
     ScaledStage* m_stage;
     ControlsWindow* m_controls = nullptr;
+    std::optional<QPoint> m_normalPlace;  // where the window stood before full screen
 };
 
 }  // namespace brikx::engine
