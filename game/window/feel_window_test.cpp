@@ -4,11 +4,13 @@
 // and the scene scaled by whole factors in a larger window.
 #include "game/window/controlswindow.h"
 #include "game/window/feelitems.h"
+#include "game/window/joystickcontrol.h"
 #include "game/window/keyboardinput.h"
 #include "game/window/playfieldview.h"
 #include "game/window/scaledstage.h"
 #include "game/window/window_testsupport.h"
 #include "game/store/feel.h"
+#include "toolkit/joystick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,6 +252,36 @@ TEST_F(FeelWindowTest, TheShadowShowsFaintlyWhereThePieceWillLand)
     player(PlayerId::One).playfield.setCell(5, 12, true);
     key(Qt::Key_Down);
     EXPECT_EQ(m_window->well(PlayerId::One).shadowRow(), 8) << "on the stack";
+}
+
+// Button 1 turns at every report while held, as it always did; a button given another action
+// acts once a press, and the new actions only while chosen.
+TEST_F(FeelWindowTest, StickButtonsPlayTheActionsTheyAreGiven)
+{
+    showWindow();
+    choose([](FeelChoices& c) { c.controls.buttons[0][kHardDropAction] = 2; });
+    m_window->onePlayerClick();
+    place(PlayerId::One, 'e', 1, 5, 5);
+    JoystickControl& sticks = m_window->joystickInput().control();
+    auto report = [&](int message, unsigned buttons) {
+        joystick::JoystickReading reading;
+        reading.buttons = buttons;
+        sticks.message(message, reading);
+    };
+    report(joystick::kJoy1ButtonDown, 0x2);
+    EXPECT_EQ(piece(PlayerId::One).y, 5) << "hard drop is not chosen";
+    report(joystick::kJoy1ButtonUp, 0x0);
+
+    choose([](FeelChoices& c) { c.hardDrop = true; });
+    report(joystick::kJoy1ButtonDown, 0x1);
+    report(joystick::kJoy1Move, 0x1);
+    EXPECT_EQ(piece(PlayerId::One).rotation, 3) << "button 1 turns at the press and again while held";
+    report(joystick::kJoy1ButtonUp, 0x0);
+    report(joystick::kJoy1ButtonDown, 0x2);
+    EXPECT_EQ(piece(PlayerId::One).y, 18) << "button 2 drops";
+    place(PlayerId::One, 'e', 1, 5, 5);
+    report(joystick::kJoy1Move, 0x2);
+    EXPECT_EQ(piece(PlayerId::One).y, 5) << "once a press";
 }
 
 TEST_F(FeelWindowTest, F2StartsAOnePlayerGameOnlyWhere1PlayerWould)
