@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace brikx::engine {
@@ -36,14 +37,12 @@ void GameController::start(bool twoPlayers, PlayMode mode)
     std::optional<Handicap> handicap;
     if (session.type == GameType::Handicap)
         handicap = handicapFromFields(session.handicapLevel, session.handicapLines);
-    m_game.setRemoteOpponent(false);
     startWith(twoPlayers, mode, handicap);
 }
 
 void GameController::startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap)
 {
     m_random.reseed(seed);
-    m_game.setRemoteOpponent(true);
     startWith(true, PlayMode::Network, handicap);
 }
 
@@ -65,6 +64,10 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
     m_errors.scope([&] {
         // What failed in the last game is told again in this one.
         m_errors.forgetReported();
+        for (const StartListener& listener : m_startListeners)
+            listener(twoPlayers, mode, handicap);
+        // Only a network match leaves player 2's well to its owner on the other machine.
+        m_game.setRemoteOpponent(mode == PlayMode::Network);
         if (twoPlayers)
             m_game.startTwoPlayers(handicap);
         else
@@ -86,7 +89,7 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
                 m_services.openEffectPlayer();
         });
         m_stepTimer->setEnabled(true);
-        m_stepTimer->setInterval(m_game.interval());
+        m_stepTimer->setInterval(std::max(1, m_game.interval() / m_divisor));
 
         m_view.showPlayerStart(PlayerId::One);
         // A well played elsewhere is shown once its owner has told what it holds.
@@ -127,6 +130,8 @@ void GameController::step()
         ++m_steps;
         if (m_stepListener)
             m_stepListener(m_steps);
+        for (const StepListener& listener : m_stepListeners)
+            listener(m_steps);
         const StepResult result = m_game.step();
         const bool twoPlayers = m_game.TwoPlayers();
 
@@ -154,16 +159,17 @@ void GameController::step()
             // leave a well blank for a moment, and the last board of a game shows whole.
             m_view.refreshWell(who);
         }
-        if (m_stepTimer->enabled() && m_stepTimer->interval() != result.interval)
-            m_stepTimer->setInterval(result.interval);
+        const int interval = std::max(1, result.interval / m_divisor);
+        if (m_stepTimer->enabled() && m_stepTimer->interval() != interval)
+            m_stepTimer->setInterval(interval);
 
         if (result.gameOver)
             m_errors.attempt([&] { m_services.stopMusic(); });
         // A player that fails once fails every time: told once a game.
         if (result.rowClearSound && m_model.soundOn())
             m_errors.attemptOnce("row-clear sound", [&] { m_services.playRowClear(); });
-        if (m_stepDoneListener)
-            m_stepDoneListener(result);
+        for (const StepDoneListener& listener : m_stepDoneListeners)
+            listener(result);
     });
 }
 
@@ -171,6 +177,8 @@ void GameController::act(const GameAction& action)
 {
     if (!m_game.act(action.player, action.key))
         return;
+    for (const ActionListener& listener : m_actionListeners)
+        listener(action, m_steps);
     m_errors.scope([&] {
         // A turn shows at once, even in a pause or after the game; a move shows only while the
         // game runs (in a pause it shows on continuing).
@@ -179,8 +187,6 @@ void GameController::act(const GameAction& action)
         if (m_model.session().state == SessionState::Running
             && (action.player == PlayerId::One || m_game.TwoPlayers()))
             m_view.refreshWell(action.player);
-        if (m_actionListener)
-            m_actionListener(action);
     });
 }
 
@@ -198,6 +204,8 @@ void GameController::recordScore()
     const int rank = highscores::insert(table, entry);
     highscores::setLastName(entry.name);
     highscores::save(table);
+    for (const RankedListener& listener : m_rankedListeners)
+        listener(entry);
     m_view.showHighScores(rank);
 }
 

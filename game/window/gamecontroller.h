@@ -10,6 +10,7 @@
 #include "game/rules/handicap.h"
 #include "game/rules/randomsource.h"
 #include "game/store/gamemodel.h"
+#include "game/store/highscores.h"
 #include "toolkit/deferrederrors.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace brikx {
 class GameModel;
@@ -74,6 +76,10 @@ public:
     // Handicap. A music or sound player that fails is reported once the start is complete.
     // MODE says who plays; only a one-player game that people play enters the high scores.
     void start(bool twoPlayers, PlayMode mode = PlayMode::People);
+    // A start with the handicap given here rather than the game type's (a replay's).
+    void startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap);
+    // Steps come DIVISOR times as often as the level says (a replay at 2x or 4x); 1 as played.
+    void setStepDivisor(int divisor) { m_divisor = divisor < 1 ? 1 : divisor; }
     // A match whose player 2 plays on another machine: player 1's pieces and rubble come from
     // a generator seeded with SEED, the handicap is the match's (not this window's game type),
     // and player 2's well stays empty until its owner tells what it holds (Game's remote
@@ -100,14 +106,22 @@ public:
     using StepListener = std::function<void(std::int64_t step)>;
     void setStepListener(StepListener listener) { m_stepListener = std::move(listener); }
     std::int64_t stepsSinceStart() const { return m_steps; }
-    // Hears of every step once it has been shown, with what it did.
+    // Hear of every step once it has been shown, with what it did.
     using StepDoneListener = std::function<void(const StepResult& result)>;
-    void setStepDoneListener(StepDoneListener listener) { m_stepDoneListener = std::move(listener); }
-    // Hears of every action that moved or turned a piece, once it has been shown.
-    using ActionListener = std::function<void(const GameAction& action)>;
-    void setActionListener(ActionListener listener) { m_actionListener = std::move(listener); }
+    void addStepDoneListener(StepDoneListener listener) { m_stepDoneListeners.push_back(std::move(listener)); }
     // The window that shows this game: a well that is drawn from elsewhere is shown through it.
     GameView& view() { return m_view; }
+
+    // Recorders hear of every start just before the rules draw its first pieces, of every
+    // action that changed the game (with the steps run before it), and of every game entered
+    // into the high-score table.
+    using StartListener = std::function<void(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap)>;
+    using ActionListener = std::function<void(const GameAction& action, std::int64_t steps)>;
+    using RankedListener = std::function<void(const highscores::Entry& entry)>;
+    void addStartListener(StartListener listener) { m_startListeners.push_back(std::move(listener)); }
+    void addActionListener(ActionListener listener) { m_actionListeners.push_back(std::move(listener)); }
+    void addRankedListener(RankedListener listener) { m_rankedListeners.push_back(std::move(listener)); }
+    void addStepListener(StepListener listener) { m_stepListeners.push_back(std::move(listener)); }
 
     Game& game() { return m_game; }
     const Game& game() const { return m_game; }
@@ -117,7 +131,6 @@ public:
     DeferredErrors& errors() { return m_errors; }
 
 private:
-    void startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap);
     void recordScore();
 
     GameModel& m_model;
@@ -129,9 +142,13 @@ private:
     DeferredErrors m_errors;
     NameAsker m_askName;
     StepListener m_stepListener;
-    StepDoneListener m_stepDoneListener;
-    ActionListener m_actionListener;
+    std::vector<StepListener> m_stepListeners;
+    std::vector<StartListener> m_startListeners;
+    std::vector<ActionListener> m_actionListeners;
+    std::vector<RankedListener> m_rankedListeners;
+    std::vector<StepDoneListener> m_stepDoneListeners;
     std::int64_t m_steps = 0;
+    int m_divisor = 1;
 };
 
 }  // namespace brikx::engine

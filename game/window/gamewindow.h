@@ -44,12 +44,14 @@ class Timer;
 
 namespace brikx::engine {
 
+class FeelItems;
 class HandicapDialog;
 class HighScoresWindow;
 class JoystickInput;
 class NetworkItems;
 class OpponentItems;
 class PlayfieldView;
+class ReplayItems;
 
 class GameWindow : public Form, private GameView {
 public:
@@ -67,6 +69,8 @@ public:
     JoystickInput& joystickInput() { return *m_joysticks; }
     OpponentItems& opponentItems() { return *m_opponent; }
     NetworkItems& networkItems() { return *m_network; }
+    FeelItems& feelItems() { return *m_feel; }
+    ReplayItems& replayItems() { return *m_replays; }
 
     void FormCreate() override;
     void FormShow() override;
@@ -101,6 +105,9 @@ public:
     QAction* exitItem = nullptr;
     QAction* highScoresItem = nullptr;
     QMenu* extrasMenu = nullptr;
+    // Everything the game shows below the menu, at its designed size; full screen and a larger
+    // window show it scaled (scaledstage.h).
+    QWidget* scene = nullptr;
     Image* background = nullptr;
 
     // One player's side of the window.
@@ -119,6 +126,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     static std::size_t index(PlayerId who) { return who == PlayerId::Two ? 1 : 0; }
@@ -169,6 +177,8 @@ private:
     JoystickInput* m_joysticks = nullptr;
     OpponentItems* m_opponent = nullptr;
     NetworkItems* m_network = nullptr;
+    FeelItems* m_feel = nullptr;
+    ReplayItems* m_replays = nullptr;
     HandicapDialog* m_handicap = nullptr;
     HighScoresWindow* m_scores = nullptr;
     PiecePictures m_pictures;

@@ -103,8 +103,9 @@ TEST_F(NetworkWindowTest, TheItemsComeInExtrasAndWaitForNoGame)
     for (const QAction* a : host().extrasMenu->actions())
         if (!a->isSeparator())
             captions << a->text();
-    EXPECT_EQ(captions.mid(captions.size() - 2),
-              (QStringList{"Host a network match...", "Join a network match..."}));
+    const qsizetype at = captions.indexOf(QStringLiteral("Host a network match..."));
+    ASSERT_GE(at, 3) << "after the computer's items";
+    EXPECT_EQ(captions.value(at + 1), "Join a network match...");
     EXPECT_TRUE(items.hostItem->isEnabled() && items.joinItem->isEnabled());
     host().onePlayerClick();
     EXPECT_FALSE(items.hostItem->isEnabled() || items.joinItem->isEnabled());

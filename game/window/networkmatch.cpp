@@ -34,7 +34,7 @@ net::Piece pieceOf(const PieceState& piece)
 }  // namespace
 
 NetworkMatch::NetworkMatch(GameController& controller, GameModel& model, QObject* parent)
-    : QObject(parent), m_controller(controller), m_controllerAlive(&controller), m_model(model)
+    : QObject(parent), m_controller(controller), m_model(model)
 {
     m_session.onPeerReady = [this] { guard([&] { peerReady(); }); };
     m_session.onMessage = [this](const net::Message& m) { guard([&] { receive(m); }); };
@@ -43,8 +43,9 @@ NetworkMatch::NetworkMatch(GameController& controller, GameModel& model, QObject
         if (onJoinerTurnedAway)
             onJoinerTurnedAway(reason);
     };
-    m_controller.setStepDoneListener([this](const StepResult& result) { stepDone(result); });
-    m_controller.setActionListener([this](const GameAction& action) { actionDone(action); });
+    // Listeners stay for the life of the window, which takes both this and the controller.
+    m_controller.addStepDoneListener([this](const StepResult& result) { stepDone(result); });
+    m_controller.addActionListener([this](const GameAction& action, std::int64_t) { actionDone(action); });
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
             guard([&] { sessionChanged(); });
@@ -54,12 +55,6 @@ NetworkMatch::NetworkMatch(GameController& controller, GameModel& model, QObject
 NetworkMatch::~NetworkMatch()
 {
     m_model.unsubscribe(this);
-    // The window takes its children down in the order they were made: the controller may be
-    // gone already.
-    if (m_controllerAlive) {
-        m_controller.setStepDoneListener({});
-        m_controller.setActionListener({});
-    }
     m_session.onFailed = nullptr;
     m_session.close();
 }

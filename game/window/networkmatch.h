@@ -16,7 +16,6 @@
 #include "game/store/gamemodel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -82,7 +81,6 @@ private:
     void finish(PlayerId winner, net::Ending how, const QString& notice = {});
 
     GameController& m_controller;
-    QPointer<GameController> m_controllerAlive;
     GameModel& m_model;
     net::NetSession m_session;
     Phase m_phase = Phase::Idle;

@@ -8,6 +8,7 @@
 #include "game/rules/playfield.h"
 #include "common/names.h"
 #include "game/store/gamemodel.h"
+#include "game/store/extras.h"
 #include "game/window/gamewindow.h"
 #include "game/window/gameservices.h"
 #include "game/window/opponentitems.h"
@@ -64,6 +65,8 @@ void storeSettings()
         {names::kBloc, "0"}, {names::kCom, "0"}, {names::kIrq, "0"}, {names::kBaud, "0"}};
     for (const auto& [name, value] : values)
         registry.writeString(name, value);
+    // A measured game plays on whatever window has the focus.
+    extras::write("focuspause", "off");
 }
 
 double cpuSeconds()
