@@ -4,6 +4,7 @@
 // step does what; the bytes still travel through real sockets.
 #include "common/names.h"
 #include "game/store/extras.h"
+#include "game/store/feel.h"
 #include "game/store/settings.h"
 #include "game/window/networkitems.h"
 #include "game/window/networkmatch.h"
@@ -268,6 +269,19 @@ TEST_F(NetworkWindowTest, EitherSidePausesAndContinuesBoth)
     host().pauseClick();
     ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().state == SessionState::Running; }));
     EXPECT_EQ(m_model.session().state, SessionState::Running);
+}
+
+TEST_F(NetworkWindowTest, LeavingTheWindowNeverPausesANetworkMatch)
+{
+    FeelChoices feel = m_model.feel();
+    feel.focusPause = true;
+    m_model.setFeel(feel);
+    startMatch();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&host(), &deactivate);
+    settle();
+    EXPECT_EQ(m_model.session().state, SessionState::Running) << "the other side plays on";
+    EXPECT_EQ(m_joinerModel.session().state, SessionState::Running);
 }
 
 TEST_F(NetworkWindowTest, TheFirstStackAtTheTopLosesOnBothScreens)
