@@ -45,7 +45,7 @@ bool Replay::operator==(const Replay& o) const
     };
     if (seed != o.seed || drawsBefore != o.drawsBefore || twoPlayers != o.twoPlayers || players != o.players
         || !sameHandicap(handicap, o.handicap) || steps != o.steps || score[0] != o.score[0] || score[1] != o.score[1]
-        || actions.size() != o.actions.size())
+        || actions.size() != o.actions.size() || side != o.side || frames != o.frames)
         return false;
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (actions[i].step != o.actions[i].step || !(actions[i].action == o.actions[i].action))
@@ -81,6 +81,14 @@ std::vector<unsigned char> writeReplay(const Replay& r)
         put(out, std::uint64_t(e.step), 4);
         put(out, (e.action.player == PlayerId::Two ? 0x80u : 0u) | unsigned(e.action.key), 1);
     }
+    put(out, r.side, 1);
+    put(out, r.frames.size(), 4);
+    for (const Replay::Frame& f : r.frames) {
+        put(out, std::uint64_t(f.step), 4);
+        put(out, f.actionsBefore, 4);
+        put(out, f.bytes.size(), 1);
+        out.insert(out.end(), f.bytes.begin(), f.bytes.end());
+    }
     put(out, crc32(out), 4);
     return out;
 }
@@ -98,19 +106,41 @@ std::optional<Replay> readReplay(std::span<const unsigned char> bytes, std::stri
     if (bytes.size() < kReplayHeaderSize + 4)
         return damaged("it ends before its header does");
     const std::uint64_t version = get(bytes, 8, 2);
-    if (version != kReplayVersion) {
+    if (version != 1 && version != kReplayVersion) {
         error = "This replay was made by another version of Brikx (replay version " + std::to_string(version) + ").";
         return std::nullopt;
     }
     const std::uint64_t count = get(bytes, 54, 4);
     if (count > kMaxReplayActions)
         return damaged("it says it holds more actions than any game has");
-    const std::size_t expected = kReplayHeaderSize + std::size_t(count) * kActionSize + 4;
-    if (bytes.size() < expected)
+    const std::size_t actionsEnd = kReplayHeaderSize + std::size_t(count) * kActionSize;
+    if (bytes.size() < actionsEnd + 4)
         return damaged("it ends before its last action");
-    if (bytes.size() > expected)
+    // Where the check sum stands: after the actions, or after the network section, whose frames
+    // are walked here by their lengths alone (their fields are read once the sum is right).
+    std::size_t end = actionsEnd;
+    std::uint64_t frames = 0;
+    if (version == 2) {
+        if (bytes.size() - actionsEnd < 5 + 4)
+            return damaged("it ends before its network section");
+        frames = get(bytes, actionsEnd + 1, 4);
+        if (frames > kMaxReplayFrames)
+            return damaged("it says it holds more network frames than any match has");
+        end = actionsEnd + 5;
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            if (bytes.size() - end < 9 + 4)
+                return damaged("it ends before its last network frame");
+            const std::size_t length = std::size_t(get(bytes, end + 8, 1));
+            if (length < 1 || length > kMaxReplayFrameSize)
+                return damaged("a network frame's length is out of range");
+            if (bytes.size() - end - 9 < length + 4)
+                return damaged("it ends before its last network frame");
+            end += 9 + length;
+        }
+    }
+    if (bytes.size() > end + 4)
         return damaged("something follows its end");
-    if (crc32(bytes.first(expected - 4)) != get(bytes, expected - 4, 4))
+    if (crc32(bytes.first(end)) != get(bytes, end, 4))
         return damaged("its check sum does not match its contents");
 
     Replay r;
@@ -151,6 +181,38 @@ std::optional<Replay> readReplay(std::span<const unsigned char> bytes, std::stri
             return damaged("an unknown action");
         last = step;
         r.actions.push_back({step, GameAction{code & 0x80 ? PlayerId::Two : PlayerId::One, KeyAction(code & 7)}});
+    }
+    if (version == 1)
+        return r;
+
+    // What arrived from the other machine, in order; its lengths were checked above.
+    r.side = std::uint8_t(get(bytes, actionsEnd, 1));
+    if (r.side > 1)
+        return damaged("an unknown network side");
+    if (frames > 0 && r.players != ReplayPlayers::Network)
+        return damaged("network frames in a game that was not a network match");
+    r.frames.reserve(std::size_t(frames));
+    std::size_t at = actionsEnd + 5;
+    std::int64_t lastStep = 0;
+    std::uint32_t lastActions = 0;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        Replay::Frame f;
+        f.step = std::int64_t(get(bytes, at, 4));
+        f.actionsBefore = std::uint32_t(get(bytes, at + 4, 4));
+        const std::size_t length = std::size_t(get(bytes, at + 8, 1));
+        at += 9;
+        if (f.step < lastStep || f.step > r.steps)
+            return damaged("a network frame's step is out of order");
+        // The actions before it fell in its step or earlier, the ones after it in its step or later.
+        if (f.actionsBefore < lastActions || f.actionsBefore > count
+            || (f.actionsBefore > 0 && r.actions[f.actionsBefore - 1].step > f.step)
+            || (f.actionsBefore < count && r.actions[f.actionsBefore].step < f.step))
+            return damaged("a network frame's place among the actions is out of order");
+        f.bytes.assign(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + length));
+        at += length;
+        lastStep = f.step;
+        lastActions = f.actionsBefore;
+        r.frames.push_back(std::move(f));
     }
     return r;
 }

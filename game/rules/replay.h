@@ -28,6 +28,24 @@
 //   58+5*N     4  CRC-32 (IEEE, as zlib's crc32) of every byte before it
 //
 // Nothing may follow. A reader refuses anything else with a message naming what is wrong.
+//
+// Version 2 (what is written now) is version 1 with 2 in the version field and, between the
+// actions and the CRC, what arrived from the other machine of a network match. Only frames that
+// change the match are kept (the other's piece, well, counters, rubble, level, topped, pause,
+// continue, game over, leave), never heartbeats; a connection lost during the match is kept as
+// the Leave it amounts to.
+//
+//   58+5*N     1  this machine's side of a network match: 0 host, 1 joiner (0 otherwise)
+//   59+5*N     4  number of frames M: at most 2,000,000 (0 unless a network match)
+//   63+5*N   ...  the frames, in the order they arrived, each:
+//                   4  the step it arrived in: the steps this machine had run when it came;
+//                      never less than the one before, never more than the steps
+//                   4  the actions given before it arrived: never less than the one before,
+//                      never more than N, and agreeing with the actions' own steps
+//                   1  length L: 1 to 64
+//                   L  the frame as it travelled, without its length: type, then body
+//                      (game/net/protocol.h; checked when the replay is played)
+//   then           4  CRC-32 of every byte before it
 #pragma once
 
 #include "game/rules/actions.h"
@@ -52,21 +70,35 @@ struct Replay {
     std::int64_t steps = 0;
     std::int64_t score[2] = {0, 0};
     std::vector<ScriptedActions::Entry> actions;
+    // A network match: this machine's side (0 host, 1 joiner) and what arrived from the other.
+    struct Frame {
+        std::int64_t step = 0;
+        std::uint32_t actionsBefore = 0;
+        std::vector<unsigned char> bytes;
+        bool operator==(const Frame&) const = default;
+    };
+    std::uint8_t side = 0;
+    std::vector<Frame> frames;
 
     bool operator==(const Replay& other) const;
 };
 
-inline constexpr std::uint16_t kReplayVersion = 1;
+inline constexpr std::uint16_t kReplayVersion = 2;
 inline constexpr std::uint64_t kMaxReplayDraws = 100'000'000;
 inline constexpr std::int64_t kMaxReplaySteps = 100'000'000;
 inline constexpr std::uint32_t kMaxReplayActions = 10'000'000;
 inline constexpr std::size_t kReplayHeaderSize = 58;
+inline constexpr std::uint32_t kMaxReplayFrames = 2'000'000;
+inline constexpr std::size_t kMaxReplayFrameSize = 64;
+// The largest file a reader takes: the most actions and the most frames of the longest size.
+inline constexpr std::size_t kMaxReplayFileSize = kReplayHeaderSize + std::size_t(kMaxReplayActions) * 5 + 5
+                                                  + std::size_t(kMaxReplayFrames) * (9 + kMaxReplayFrameSize) + 4;
 
 // The file's bytes for REPLAY. Actions out of the file's ranges are never written: the replay
 // must come from a recorder (steps in order, at most the game's steps).
 std::vector<unsigned char> writeReplay(const Replay& replay);
 
-// Reads a replay file. On any fault gives nothing and sets ERROR to a sentence for the player
+// Reads a replay file, version 1 or 2. On any fault gives nothing and sets ERROR to a sentence for the player
 // ("This is not a Brikx replay.", "The replay is damaged: ..."). Never reads outside BYTES,
 // never throws, never allocates more than the file's size allows.
 std::optional<Replay> readReplay(std::span<const unsigned char> bytes, std::string& error);

@@ -26,14 +26,25 @@ Replay sample()
     return r;
 }
 
+// A network match seen from the joiner: frames between and after its actions.
+Replay networkSample()
+{
+    Replay r = sample();
+    r.players = ReplayPlayers::Network;
+    r.actions[1].action.player = PlayerId::One;
+    r.side = 1;
+    r.frames = {{0, 0, {0x15}}, {9, 1, {0x13, 3}}};
+    return r;
+}
+
 TEST(ReplayFile, WritesTheDocumentedBytes)
 {
     const std::vector<unsigned char> bytes = writeReplay(sample());
-    ASSERT_EQ(bytes.size(), kReplayHeaderSize + 2 * 5 + 4);
+    ASSERT_EQ(bytes.size(), kReplayHeaderSize + 2 * 5 + 5 + 4);
     const std::vector<unsigned char> head(bytes.begin(), bytes.begin() + 58);
     const std::vector<unsigned char> expected = {
         'B', 'R', 'I', 'K', 'X', 'R', 'P', 'L',  // magic
-        1, 0,                                    // version
+        2, 0,                                    // version
         3,                                       // two players, handicap
         1,                                       // against the computer
         8, 7, 6, 5, 4, 3, 2, 1,                  // seed
@@ -47,6 +58,17 @@ TEST(ReplayFile, WritesTheDocumentedBytes)
     EXPECT_EQ(head, expected);
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 58, bytes.begin() + 68),
               (std::vector<unsigned char>{0, 0, 0, 0, 2, 9, 0, 0, 0, 0x85}));
+    // No network section but its side and an empty count.
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 68, bytes.begin() + 73),
+              (std::vector<unsigned char>{0, 0, 0, 0, 0}));
+
+    Replay match = networkSample();
+    const std::vector<unsigned char> net = writeReplay(match);
+    ASSERT_EQ(net.size(), kReplayHeaderSize + 2 * 5 + 5 + (9 + 1) + (9 + 2) + 4);
+    EXPECT_EQ(std::vector<unsigned char>(net.begin() + 68, net.end() - 4),
+              (std::vector<unsigned char>{1, 2, 0, 0, 0,                   // joiner, two frames
+                                          0, 0, 0, 0, 0, 0, 0, 0, 1, 0x15,  // step 0, no action before
+                                          9, 0, 0, 0, 1, 0, 0, 0, 2, 0x13, 3}));
     // The check sum is zlib's CRC-32 of the rest: "123456789" gives cbf43926.
     const std::string check = "123456789";
     EXPECT_EQ(crc32({reinterpret_cast<const unsigned char*>(check.data()), check.size()}), 0xCBF43926u);
@@ -73,6 +95,23 @@ TEST(ReplayFile, ComesBackAsWrittenFromSeededRandomReplays)
             step = std::min<std::int64_t>(r.steps, step + random() % 5);
             r.actions.push_back({step, {random() & 1 ? PlayerId::Two : PlayerId::One, KeyAction(random() % 6)}});
         }
+        if (r.players == ReplayPlayers::Network) {
+            r.side = random() & 1;
+            // Frames fall between the actions as they would arrive: after all actions of earlier steps.
+            std::int64_t at = 0;
+            for (int i = int(random() % 100); i > 0; --i) {
+                at = std::min<std::int64_t>(r.steps, at + random() % 60);
+                std::uint32_t before = 0;
+                while (before < r.actions.size() && r.actions[before].step < at)
+                    ++before;
+                if (!r.frames.empty())
+                    before = std::max(before, r.frames.back().actionsBefore);
+                std::vector<unsigned char> bytes(1 + random() % 64);
+                for (unsigned char& b : bytes)
+                    b = static_cast<unsigned char>(random());
+                r.frames.push_back({at, before, bytes});
+            }
+        }
         std::string error;
         const auto back = readReplay(writeReplay(r), error);
         ASSERT_TRUE(back) << error;
@@ -82,7 +121,7 @@ TEST(ReplayFile, ComesBackAsWrittenFromSeededRandomReplays)
 
 TEST(ReplayFile, RefusesWhatIsNotAWholeReplayNamingTheFault)
 {
-    const std::vector<unsigned char> good = writeReplay(sample());
+    const std::vector<unsigned char> good = writeReplay(networkSample());
     std::string error;
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         EXPECT_FALSE(readReplay(std::span(good).first(cut), error)) << cut;
@@ -107,8 +146,8 @@ TEST(ReplayFile, RefusesWhatIsNotAWholeReplayNamingTheFault)
 // Files whose check sum is right (as a hostile one's would be) but whose fields are not.
 TEST(ReplayFile, RefusesHostileFieldsEvenWithARightCheckSum)
 {
-    auto patched = [](std::size_t at, std::vector<unsigned char> value) {
-        std::vector<unsigned char> bytes = writeReplay(sample());
+    auto patched = [](const Replay& replay, std::size_t at, std::vector<unsigned char> value) {
+        std::vector<unsigned char> bytes = writeReplay(replay);
         std::copy(value.begin(), value.end(), bytes.begin() + std::ptrdiff_t(at));
         const std::uint32_t sum = crc32(std::span(bytes).first(bytes.size() - 4));
         for (int i = 0; i < 4; ++i)
@@ -121,7 +160,7 @@ TEST(ReplayFile, RefusesHostileFieldsEvenWithARightCheckSum)
         std::vector<unsigned char> value;
         const char* error;
     } cases[] = {
-        {"version", 8, {2, 0}, "This replay was made by another version of Brikx (replay version 2)."},
+        {"version", 8, {3, 0}, "This replay was made by another version of Brikx (replay version 3)."},
         {"flags", 10, {7}, "The replay is damaged: unknown flags."},
         {"players", 11, {4}, "The replay is damaged: unknown players."},
         {"draws", 20, {0, 0, 0, 0, 0, 0, 0, 1}, "The replay is damaged: its generator position is out of range."},
@@ -129,16 +168,61 @@ TEST(ReplayFile, RefusesHostileFieldsEvenWithARightCheckSum)
         {"rubble", 29, {20}, "The replay is damaged: its handicap is out of range."},
         {"steps", 30, {0, 0, 0, 0, 0, 0, 0, 0x80}, "The replay is damaged: its step count is out of range."},
         {"action count", 54, {0xff, 0xff, 0xff, 0xff}, "The replay is damaged: it says it holds more actions than any game has."},
-        {"action count", 54, {3, 0, 0, 0}, "The replay is damaged: it ends before its last action."},
+        {"action count", 54, {4, 0, 0, 0}, "The replay is damaged: it ends before its last action."},
         {"an action's step", 63, {10}, "The replay is damaged: an action's step is out of order."},
         {"an action", 67, {0x06}, "The replay is damaged: an unknown action."},
         {"an action", 67, {0x08}, "The replay is damaged: an unknown action."},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(readReplay(patched(c.at, c.value), error)) << c.field;
+        EXPECT_FALSE(readReplay(patched(sample(), c.at, c.value), error)) << c.field;
         EXPECT_EQ(error, c.error) << c.field;
     }
+    // The network section of networkSample(): side at 68, count at 69, frames from 73 (the
+    // second's step at 83, its actions before at 87, its length at 91).
+    const struct {
+        const char* field;
+        bool network;
+        std::size_t at;
+        std::vector<unsigned char> value;
+        const char* error;
+    } netCases[] = {
+        {"side", true, 68, {2}, "The replay is damaged: an unknown network side."},
+        {"frame count", true, 69, {0xff, 0xff, 0xff, 0xff}, "The replay is damaged: it says it holds more network frames than any match has."},
+        {"frame count", true, 69, {3, 0, 0, 0}, "The replay is damaged: it ends before its last network frame."},
+        {"frame length", true, 91, {0}, "The replay is damaged: a network frame's length is out of range."},
+        {"frame length", true, 91, {65}, "The replay is damaged: a network frame's length is out of range."},
+        {"frame length", true, 91, {3}, "The replay is damaged: it ends before its last network frame."},
+        {"frame step", true, 83, {10}, "The replay is damaged: a network frame's step is out of order."},
+        {"frame step", true, 73, {1}, "The replay is damaged: a network frame's place among the actions is out of order."},
+        {"actions before", true, 87, {3}, "The replay is damaged: a network frame's place among the actions is out of order."},
+        {"actions before", true, 77, {2}, "The replay is damaged: a network frame's place among the actions is out of order."},
+        {"players", false, 11, {1}, "The replay is damaged: network frames in a game that was not a network match."},
+    };
+    for (const auto& c : netCases) {
+        std::string error;
+        EXPECT_FALSE(readReplay(patched(networkSample(), c.at, c.value), error)) << c.field;
+        EXPECT_EQ(error, c.error) << c.field;
+    }
+}
+
+TEST(ReplayFile, StillReadsTheFirstVersion)
+{
+    // sample() as the first version wrote it: no network section.
+    std::vector<unsigned char> bytes = writeReplay(sample());
+    bytes.erase(bytes.end() - 9, bytes.end());
+    bytes[8] = 1;
+    const std::uint32_t sum = crc32(bytes);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<unsigned char>(sum >> (8 * i)));
+    std::string error;
+    const auto back = readReplay(bytes, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, sample());
+
+    bytes.insert(bytes.end() - 4, {0, 0, 0, 0, 0});  // a network section has no place in it
+    EXPECT_FALSE(readReplay(bytes, error));
+    EXPECT_EQ(error, "The replay is damaged: something follows its end.");
 }
 
 TEST(GameRandom, ReseededAtAPositionDrawsWhatFollowedThere)
