@@ -191,6 +191,36 @@ void replays()
     match.score[1] = 34;
     match.actions = {{1, {PlayerId::Two, KeyAction::Down}}, {9, {PlayerId::One, KeyAction::Right}}};
     save("replay_fuzz", "match-handicap.brp", text(writeReplay(match)));
+
+    // A network match from the joiner's side: frames before, between and after its actions.
+    Replay network;
+    network.seed = 0xfeedull;
+    network.twoPlayers = true;
+    network.players = ReplayPlayers::Network;
+    network.steps = 12;
+    network.score[0] = 40;
+    network.score[1] = 126;
+    network.side = 1;
+    network.actions = {{2, {PlayerId::One, KeyAction::Right}}, {5, {PlayerId::One, KeyAction::HardDrop}}};
+    auto frame = [](const brikx::net::Message& m) {
+        const std::string bytes = brikx::net::encode(m);
+        return std::vector<unsigned char>(bytes.begin() + 2, bytes.end());
+    };
+    network.frames = {{0, 0, frame(brikx::net::Piece{5, 0, 1, 'c', 'f'})},
+                      {5, 1, frame(brikx::net::Counters{126, 1, 1})},
+                      {5, 2, frame(brikx::net::Rubble{2})},
+                      {7, 2, frame(brikx::net::Level{2, 930})},
+                      {12, 2, frame(brikx::net::GameOver{brikx::net::Role::Host, brikx::net::Ending::Topped})}};
+    save("replay_fuzz", "network-joiner.brp", text(writeReplay(network)));
+
+    // The first version of the file: no network section after the actions.
+    std::vector<unsigned char> first = writeReplay(one);
+    first.erase(first.end() - 9, first.end());
+    first[8] = 1;
+    const std::uint32_t sum = crc32(first);
+    for (int i = 0; i < 4; ++i)
+        first.push_back(static_cast<unsigned char>(sum >> (8 * i)));
+    save("replay_fuzz", "one-player-version1.brp", text(first));
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 // Fuzz target: the replay file reader. Replay files come from anywhere a player saves or is
 // sent one, so no input may crash it, read past its end or make it allocate without bound; what
-// it accepts must write back to the very same bytes.
+// it accepts must write back to the very same bytes (an older version's: to the same replay).
 #include "game/rules/replay.h"
 
 #include <cstddef>
@@ -20,7 +20,13 @@ void readOne(std::span<const unsigned char> bytes)
         return;
     }
     const std::vector<unsigned char> again = brikx::engine::writeReplay(*replay);
-    if (again.size() != bytes.size() || !std::equal(again.begin(), again.end(), bytes.begin()))
+    // A file of the current version writes back byte for byte; an older one as the same replay.
+    if (bytes[8] == brikx::engine::kReplayVersion) {
+        if (again.size() != bytes.size() || !std::equal(again.begin(), again.end(), bytes.begin()))
+            std::abort();
+    }
+    const auto back = brikx::engine::readReplay(again, error);
+    if (!back || !(*back == *replay))
         std::abort();
 }
 

@@ -46,6 +46,13 @@ void GameController::startRemoteMatch(std::uint64_t seed, std::optional<Handicap
     startWith(true, PlayMode::Network, handicap);
 }
 
+void GameController::startRemoteReplay(std::optional<Handicap> handicap)
+{
+    m_remoteReplay = true;
+    startWith(true, PlayMode::Replay, handicap);
+    m_remoteReplay = false;
+}
+
 void GameController::endMatch(PlayerId winner)
 {
     if (!m_model.session().inProgress())
@@ -67,7 +74,7 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
         for (const StartListener& listener : m_startListeners)
             listener(twoPlayers, mode, handicap);
         // Only a network match leaves player 2's well to its owner on the other machine.
-        m_game.setRemoteOpponent(mode == PlayMode::Network);
+        m_game.setRemoteOpponent(mode == PlayMode::Network || m_remoteReplay);
         if (twoPlayers)
             m_game.startTwoPlayers(handicap);
         else

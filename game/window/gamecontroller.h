@@ -85,6 +85,9 @@ public:
     // and player 2's well stays empty until its owner tells what it holds (Game's remote
     // opponent). The match ends only through endMatch.
     void startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap);
+    // The replay of such a match: the same start from the generator where it stands, player 2's
+    // well drawn only from the recorded frames; a replay, so never ranked.
+    void startRemoteReplay(std::optional<Handicap> handicap);
     // Ends a match as its owner decided: the messages (WINNER "YOU WIN!", the other "GAME
     // OVER!"), the step timer off, the session idle, the music stopped. Nothing when no game is
     // in progress.
@@ -149,6 +152,7 @@ private:
     std::vector<StepDoneListener> m_stepDoneListeners;
     std::int64_t m_steps = 0;
     int m_divisor = 1;
+    bool m_remoteReplay = false;
 };
 
 }  // namespace brikx::engine

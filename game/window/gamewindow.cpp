@@ -148,6 +148,7 @@ void GameWindow::makeExtras(QMenuBar* bar)
     m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
     extrasMenu->addSeparator();
     m_network = new NetworkItems(*m_controller, m_model, *extrasMenu, this);
+    m_replays->attachNetwork(m_network->match());
 }
 
 void GameWindow::makeControls()

@@ -1,6 +1,6 @@
 // A network match between two game windows in one process, over the loopback: the Extras items,
 // the start, rubble both ways, the shared level, pause from either side, the winner and a
-// forfeit. The step timers are stopped and the steps driven by hand, so each case knows which
+// forfeit, and the replay each side keeps of a match. The step timers are stopped and the steps driven by hand, so each case knows which
 // step does what; the bytes still travel through real sockets.
 #include "common/names.h"
 #include "game/store/extras.h"
@@ -8,6 +8,7 @@
 #include "game/store/settings.h"
 #include "game/window/networkitems.h"
 #include "game/window/networkmatch.h"
+#include "game/window/replayitems.h"
 #include "game/window/window_testsupport.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
@@ -317,6 +318,98 @@ TEST_F(NetworkWindowTest, StopOnOneSideIsAWinByForfeitOnTheOther)
     EXPECT_TRUE(m_joinerModel.session().inProgress());
     EXPECT_FALSE(joiner().game().remoteOpponent());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// What a window shows at the end of a match: its steps, both counters, both wells, the messages.
+struct MatchEnd {
+    std::int64_t steps = 0;
+    std::int64_t score[2] = {0, 0};
+    std::int64_t lines[2] = {0, 0};
+    std::vector<bool> cells;
+    QString messages;
+    bool operator==(const MatchEnd&) const = default;
+};
+
+MatchEnd endOf(GameWindow& w)
+{
+    MatchEnd end;
+    end.steps = w.controller().stepsSinceStart();
+    for (PlayerId who : {PlayerId::One, PlayerId::Two}) {
+        const Player& p = w.game().player(who);
+        end.score[who == PlayerId::Two] = p.score;
+        end.lines[who == PlayerId::Two] = p.lines;
+        for (int y = 0; y <= 20; ++y)
+            for (int x = 1; x <= 10; ++x)
+                end.cells.push_back(p.playfield.occupied(x, y));
+        end.messages += message(w, who) + u'|';
+    }
+    return end;
+}
+
+TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
+{
+    startMatch();
+    // Both play: pieces sent left and right and dropped, steps of the two machines interleaved,
+    // the frames read between them as they come (rubble and the shared level come with them).
+    bool topped[2] = {false, false};
+    GameWindow* sides[2] = {&host(), &joiner()};
+    auto session = [&](GameWindow* w) -> const Session& { return (w == &host() ? m_model : m_joinerModel).session(); };
+    for (int i = 0; i < 2; ++i)
+        sides[i]->controller().addStepDoneListener([&topped, i](const StepResult& r) { topped[i] |= r.toppedOut; });
+    const KeyAction moves[] = {KeyAction::Left, KeyAction::Right, KeyAction::Turn, KeyAction::TurnBack};
+    int turn = 0;
+    while ((m_model.session().inProgress() || m_joinerModel.session().inProgress()) && turn < 3000) {
+        ++turn;
+        for (int i = 0; i < 2; ++i) {
+            GameWindow& w = *sides[i];
+            if (topped[i] || !session(&w).inProgress())
+                continue;
+            if ((turn + i) % 7 == 0)
+                w.controller().act({PlayerId::One, KeyAction::HardDrop});
+            else if ((turn * (i + 2)) % 3 == 0)
+                w.controller().act({PlayerId::One, moves[(turn / 3 + i) % 4]});
+            w.controller().step();
+            QApplication::processEvents();
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
+    settle();
+
+    for (GameWindow* w : sides) {
+        SCOPED_TRACE(w == &host() ? "host" : "joiner");
+        const MatchEnd played = endOf(*w);
+        const auto& kept = w->replayItems().lastGame();
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->players, ReplayPlayers::Network);
+        EXPECT_EQ(kept->side, w == &joiner() ? 1 : 0);
+        EXPECT_FALSE(kept->frames.empty());
+        EXPECT_EQ(kept->score[0], played.score[0]);
+
+        // Through the file and back, then played with no network.
+        std::string error;
+        const auto read = readReplay(writeReplay(*kept), error);
+        ASSERT_TRUE(read) << error;
+        ASSERT_TRUE(*read == *kept);
+        w->replayItems().play(*read);
+        ASSERT_TRUE(session(w).inProgress());
+        EXPECT_FALSE(match(*w).session().connected());
+        w->controller().stepTimer().setEnabled(false);
+        while (session(w).inProgress() && w->controller().stepsSinceStart() < 20000)
+            w->controller().step();
+        EXPECT_EQ(endOf(*w), played) << played.messages.toStdString() << " / " << endOf(*w).messages.toStdString();
+        EXPECT_EQ(w->networkItems().noticeBox(), nullptr);
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+
+    // A recorded frame that no match sends is refused before anything starts.
+    Replay bad = *host().replayItems().lastGame();
+    bad.frames.front().bytes = {0x03};  // a start, with no body
+    EXPECT_THROW(host().replayItems().play(bad), Exception);
+    EXPECT_FALSE(m_model.session().inProgress());
 }
 
 }  // namespace

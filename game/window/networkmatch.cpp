@@ -3,6 +3,7 @@
 #include "game/rules/handicap.h"
 #include "game/store/gamemodel.h"
 #include "game/window/gamecontroller.h"
+#include "platform/exception.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
@@ -29,6 +30,16 @@ net::Piece pieceOf(const PieceState& piece)
 {
     return net::Piece{std::uint8_t(piece.x), std::uint8_t(piece.y), std::uint8_t(piece.rotation), piece.letter,
                       piece.nextLetter};
+}
+
+// The frames that change a match once it runs: the ones a replay keeps.
+bool changesMatch(const net::Message& message)
+{
+    return std::holds_alternative<net::Piece>(message) || std::holds_alternative<net::Well>(message)
+           || std::holds_alternative<net::Counters>(message) || std::holds_alternative<net::Rubble>(message)
+           || std::holds_alternative<net::Level>(message) || std::holds_alternative<net::Topped>(message)
+           || std::holds_alternative<net::Pause>(message) || std::holds_alternative<net::Continue>(message)
+           || std::holds_alternative<net::GameOver>(message) || std::holds_alternative<net::Leave>(message);
 }
 
 }  // namespace
@@ -128,7 +139,7 @@ void NetworkMatch::peerReady()
 
 void NetworkMatch::begin(const net::Start& start)
 {
-    const bool hosting = m_session.role() == net::Role::Host;
+    const bool hosting = side() == net::Role::Host;
     m_lastPiece.reset();
     m_lastCounters.reset();
     m_joinerRowsPending = 0;
@@ -149,13 +160,13 @@ void NetworkMatch::begin(const net::Start& start)
 
 void NetworkMatch::actionDone(const GameAction& action)
 {
-    if (m_phase == Phase::Playing && action.player == PlayerId::One)
+    if (active() && action.player == PlayerId::One)
         sendPiece();
 }
 
 void NetworkMatch::stepDone(const StepResult& result)
 {
-    if (m_phase != Phase::Playing)
+    if (!active())
         return;
     const PlayerStep& own = result.players[0];
     sendPiece();
@@ -168,13 +179,13 @@ void NetworkMatch::stepDone(const StepResult& result)
         flags |= net::Well::kRubbleReceived;
     if (flags != 0)
         sendWell(flags, own.rowsRemoved, own.rubbleRows);
-    if (m_session.role() == net::Role::Host) {
+    if (side() == net::Role::Host) {
         settleRubble(own.rowsRemoved);
         applyLevelRule(own.rowsRemoved > 0 || m_joinerRemovedRows);
     }
     sendCounters();
     if (result.toppedOut) {
-        if (m_session.role() == net::Role::Host) {
+        if (side() == net::Role::Host) {
             // Had the joiner's stack reached the top first, the match would be over already.
             finish(PlayerId::Two, net::Ending::Topped);
         } else {
@@ -184,6 +195,8 @@ void NetworkMatch::stepDone(const StepResult& result)
             m_session.send(net::Topped{});
         }
     }
+    if (m_replaying)
+        feedRecorded();
 }
 
 void NetworkMatch::sendPiece(bool evenIfSame)
@@ -263,12 +276,14 @@ void NetworkMatch::applyLevelRule(bool rowsRemoved)
 
 void NetworkMatch::finish(PlayerId winner, net::Ending how, const QString& notice)
 {
+    // A replay tells nothing: the person watching it heard it all when the match was played.
+    const bool tell = !m_replaying;
     if (m_session.role() == net::Role::Host && m_session.connected())
         m_session.send(net::GameOver{winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
     m_session.close();
     setPhase(Phase::Idle);
     m_controller.endMatch(winner);
-    if (!notice.isEmpty() && onNotice)
+    if (tell && !notice.isEmpty() && onNotice)
         onNotice(notice);
 }
 
@@ -276,13 +291,15 @@ void NetworkMatch::finish(PlayerId winner, net::Ending how, const QString& notic
 
 void NetworkMatch::receive(const net::Message& message)
 {
-    const bool hosting = m_session.role() == net::Role::Host;
+    const bool hosting = side() == net::Role::Host;
     if (const auto* start = std::get_if<net::Start>(&message)) {
         begin(*start);
         return;
     }
-    if (m_phase != Phase::Playing)
+    if (!active())
         return;
+    if (!m_replaying)
+        record(message);
     std::visit(
         [&](const auto& m) {
             using T = std::decay_t<decltype(m)>;
@@ -381,6 +398,7 @@ void NetworkMatch::showCounters(const net::Counters& m)
 void NetworkMatch::connectionFailed(const QString& reason)
 {
     if (m_phase == Phase::Playing) {
+        record(net::Leave{});
         finish(PlayerId::One, net::Ending::Left, reason + QStringLiteral(" You win by forfeit."));
         return;
     }
@@ -392,6 +410,11 @@ void NetworkMatch::connectionFailed(const QString& reason)
 void NetworkMatch::sessionChanged()
 {
     const SessionState last = std::exchange(m_lastState, m_model.session().state);
+    if (m_replaying) {
+        if (!m_model.session().inProgress())
+            m_replaying = false;
+        return;
+    }
     if (m_phase != Phase::Playing || m_applyingRemote)
         return;
     // Only changes of state count: the model also tells of the mode and the players.
@@ -413,6 +436,85 @@ void NetworkMatch::sessionChanged()
             onNotice(QStringLiteral("You stopped the network match: the other player wins by forfeit."));
         break;
     }
+}
+
+}  // namespace brikx::engine
+
+namespace brikx::engine {
+
+// ---- kept and played back ----
+
+void NetworkMatch::record(const net::Message& message)
+{
+    if (!onArrived || !changesMatch(message))
+        return;
+    const std::string frame = net::encode(message);
+    // The replay keeps the frame without its two bytes of length: its own length byte says it.
+    onArrived(std::vector<unsigned char>(frame.begin() + 2, frame.end()), m_controller.stepsSinceStart());
+}
+
+void NetworkMatch::playBack(const Replay& replay)
+{
+    if (m_model.session().inProgress() || m_phase != Phase::Idle)
+        return;
+    std::vector<Recorded> frames;
+    frames.reserve(replay.frames.size());
+    for (const Replay::Frame& f : replay.frames) {
+        net::FrameReader reader;
+        std::string bytes;
+        bytes.push_back(char(f.bytes.size() & 0xFF));
+        bytes.push_back(char(f.bytes.size() >> 8));
+        bytes.append(f.bytes.begin(), f.bytes.end());
+        std::optional<net::Message> message;
+        if (reader.feed(bytes) == net::FrameReader::Status::Ok)
+            message = reader.next();
+        if (!message || reader.buffered() != 0 || !changesMatch(*message))
+            throw Exception("The replay is damaged: a frame from the other machine is not one a match sends");
+        frames.push_back({f.step, f.actionsBefore, *message});
+    }
+    m_replaySide = replay.side == 1 ? net::Role::Joiner : net::Role::Host;
+    m_replayActions = replay.actions;
+    m_replayFrames = std::move(frames);
+    m_nextAction = 0;
+    m_nextFrame = 0;
+    m_replaySteps = replay.steps;
+    m_lastPiece.reset();
+    m_lastCounters.reset();
+    m_joinerRowsPending = 0;
+    m_joinerRemovedRows = false;
+    m_toppedOut = false;
+    m_replaying = true;
+    m_controller.startRemoteReplay(replay.handicap);
+    if (!m_model.session().inProgress()) {
+        m_replaying = false;
+        return;
+    }
+    feedRecorded();
+}
+
+void NetworkMatch::feedRecorded()
+{
+    // What came after step N when the match was played came before step N + 1: given here, at
+    // the end of step N (or right after the start), in the order it came.
+    const std::int64_t now = m_controller.stepsSinceStart();
+    while (m_replaying) {
+        if (m_nextFrame < m_replayFrames.size() && m_replayFrames[m_nextFrame].step <= now
+            && m_replayFrames[m_nextFrame].actionsBefore <= m_nextAction) {
+            const net::Message& message = m_replayFrames[m_nextFrame++].message;
+            // A pause changed no well; the replay runs on through it.
+            if (!std::holds_alternative<net::Pause>(message) && !std::holds_alternative<net::Continue>(message))
+                receive(message);
+        } else if (m_nextAction < m_replayActions.size() && m_replayActions[m_nextAction].step <= now) {
+            m_controller.act(m_replayActions[m_nextAction++].action);
+        } else {
+            break;
+        }
+    }
+    // A match that ended on this machine's Stop, or with no word from the other side, ends where
+    // its recording does.
+    if (m_replaying && now >= m_replaySteps && m_nextFrame == m_replayFrames.size()
+        && m_nextAction == m_replayActions.size())
+        m_controller.stop();
 }
 
 }  // namespace brikx::engine

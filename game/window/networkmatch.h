@@ -8,11 +8,18 @@
 // Life: idle, then hosting or joining (waiting for the other side), then playing, then idle
 // again when the match ends (a stack at the top, Stop on either side, the connection lost). The
 // step timers run apart on the two machines; nothing here waits for the network.
+//
+// A match is kept as a replay from this machine's view: its own actions by step and every frame
+// that changed the match as it arrived, with the steps run before it (onArrived). Played back
+// (playBack), the recorded frames go through the same handling as arriving ones, each once the
+// steps and actions it came after have been given: the same pieces, the other's same well, the
+// same decisions of the host, the same end.
 #pragma once
 
 #include "game/net/netsession.h"
 #include "game/rules/actions.h"
 #include "game/rules/game.h"
+#include "game/rules/replay.h"
 #include "game/store/gamemodel.h"
 
 #include <QObject>
@@ -48,6 +55,18 @@ public:
     // Seeds of the match's players, host's first: from the clock, or these (tests).
     void setSeeds(std::optional<std::pair<std::uint64_t, std::uint64_t>> seeds) { m_fixedSeeds = seeds; }
 
+    // Recorders hear of every frame that changes the match as it arrives (type and body, as it
+    // travelled without its length) with the steps this machine had run; a connection lost in
+    // the match comes as the Leave it amounts to. Heartbeats never come.
+    std::function<void(std::vector<unsigned char> frame, std::int64_t steps)> onArrived;
+
+    // Plays back REPLAY, a network match kept on this machine, with no network: starts it from
+    // the generator where it stands (the caller put it at the replay's seed). Only while no game
+    // runs. A frame that is not one a match records throws an Exception naming the fault, before
+    // anything starts.
+    void playBack(const Replay& replay);
+    bool playingBack() const { return m_replaying; }
+
     // Something a person should read: a refusal, a lost connection, a forfeit.
     std::function<void(const QString& text)> onNotice;
     // The phase changed (the windows that show hosting or joining follow it).
@@ -56,7 +75,17 @@ public:
     std::function<void(const QString& text)> onJoinerTurnedAway;
 
 private:
+    struct Recorded {
+        std::int64_t step;
+        std::uint32_t actionsBefore;
+        net::Message message;
+    };
+
     void setPhase(Phase phase);
+    bool active() const { return m_phase == Phase::Playing || m_replaying; }
+    net::Role side() const { return m_replaying ? m_replaySide : m_session.role(); }
+    void record(const net::Message& message);
+    void feedRecorded();
     void peerReady();
     void begin(const net::Start& start);
     void receive(const net::Message& message);
@@ -92,6 +121,15 @@ private:
     bool m_toppedOut = false;
     bool m_applyingRemote = false;  // a pause or continue that came from the other side
     SessionState m_lastState = SessionState::Idle;
+
+    // Playing back.
+    bool m_replaying = false;
+    net::Role m_replaySide = net::Role::Host;
+    std::vector<ScriptedActions::Entry> m_replayActions;
+    std::vector<Recorded> m_replayFrames;
+    std::size_t m_nextAction = 0;
+    std::size_t m_nextFrame = 0;
+    std::int64_t m_replaySteps = 0;
 };
 
 }  // namespace brikx::engine

@@ -5,6 +5,7 @@
 #include "game/store/scorereplays.h"
 #include "game/window/gamecontroller.h"
 #include "game/window/highscoreswindow.h"
+#include "game/window/networkmatch.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/winpath.h"
@@ -28,6 +29,7 @@ ReplayPlayers playersOf(PlayMode mode)
     switch (mode) {
     case PlayMode::AgainstComputer: return ReplayPlayers::AgainstComputer;
     case PlayMode::Watching: return ReplayPlayers::ComputerAlone;
+    case PlayMode::Network: return ReplayPlayers::Network;
     default: return ReplayPlayers::People;
     }
 }
@@ -104,6 +106,16 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
 
 ReplayItems::~ReplayItems() { m_model.unsubscribe(this); }
 
+void ReplayItems::attachNetwork(NetworkMatch& match)
+{
+    m_network = &match;
+    match.onArrived = [this](std::vector<unsigned char> frame, std::int64_t steps) {
+        if (m_recording && m_recording->players == ReplayPlayers::Network && m_model.session().inProgress())
+            m_recording->frames.push_back(
+                {steps, std::uint32_t(m_recording->actions.size()), std::move(frame)});
+    };
+}
+
 void ReplayItems::load()
 {
     const std::string stored = extras::read(kSpeedValue);
@@ -120,9 +132,7 @@ void ReplayItems::setSpeed(int speed)
 void ReplayItems::started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap)
 {
     m_recording.reset();
-    // A network match is not kept: the other well was played on another machine, and a replay
-    // here could only play it from this machine's generator, which is not the one it came from.
-    if (mode == PlayMode::Replay || mode == PlayMode::Network)
+    if (mode == PlayMode::Replay || (mode == PlayMode::Network && !m_network))
         return;
     Replay r;
     r.seed = m_controller.random().seed();
@@ -130,6 +140,8 @@ void ReplayItems::started(bool twoPlayers, PlayMode mode, const std::optional<Ha
     r.twoPlayers = twoPlayers;
     r.players = playersOf(mode);
     r.handicap = handicap;
+    if (mode == PlayMode::Network)
+        r.side = m_network->session().role() == net::Role::Joiner ? 1 : 0;
     m_recording = std::move(r);
 }
 
@@ -164,12 +176,28 @@ void ReplayItems::play(const Replay& replay)
 {
     if (m_model.session().inProgress())
         return;
+    const bool network = replay.players == ReplayPlayers::Network;
+    if (network && !m_network)
+        throw Exception("This replay is of a network match, which this window cannot play");
     m_saved = m_controller.random();
     m_controller.random().reseedAt(replay.seed, replay.drawsBefore);
     m_controller.setStepDivisor(m_speed);
-    m_script.emplace(replay.actions);
     m_playing = true;
-    m_controller.startWith(replay.twoPlayers, PlayMode::Replay, replay.handicap);
+    if (network) {
+        m_script.reset();
+        try {
+            m_network->playBack(replay);
+        } catch (...) {
+            m_playing = false;
+            m_controller.setStepDivisor(1);
+            m_controller.random() = *m_saved;
+            m_saved.reset();
+            throw;
+        }
+    } else {
+        m_script.emplace(replay.actions);
+        m_controller.startWith(replay.twoPlayers, PlayMode::Replay, replay.handicap);
+    }
     if (!m_model.session().inProgress()) {
         // The start failed before the game ran: nothing to watch, and the generator goes back.
         m_inProgress = true;

@@ -7,6 +7,9 @@
 // generator is put back where it stood afterwards, so the games after a replay draw as if it
 // had never been watched.
 //
+// A network match is recorded too, from this machine's view (NetworkMatch keeps what arrived
+// from the other machine), and played back through the match with no network.
+//
 // The replay of each game entered into the high-score table is kept with the table
 // (game/store/scorereplays.h) and watched from it.
 #pragma once
@@ -29,15 +32,19 @@ namespace brikx::engine {
 
 class GameController;
 class HighScoresWindow;
+class NetworkMatch;
 
 class ReplayItems : public QObject {
 public:
-    // The largest replay file read: a game of ten million actions.
-    static constexpr std::size_t kMaxFileSize = kReplayHeaderSize + std::size_t(kMaxReplayActions) * 5 + 4;
+    // The largest replay file read.
+    static constexpr std::size_t kMaxFileSize = kMaxReplayFileSize;
 
     ReplayItems(GameController& controller, GameModel& model, QMenu& extras, HighScoresWindow& scores,
                 QObject* parent = nullptr);
     ~ReplayItems() override;
+
+    // The window's network match: its matches are recorded and played back through it.
+    void attachNetwork(NetworkMatch& match);
 
     // Reads the speed kept in the store (the window is shown).
     void load();
@@ -77,6 +84,7 @@ private:
     GameController& m_controller;
     GameModel& m_model;
     HighScoresWindow& m_scores;
+    NetworkMatch* m_network = nullptr;
     std::optional<Replay> m_recording;
     std::optional<Replay> m_last;
     std::optional<ScriptedActions> m_script;
