@@ -85,6 +85,7 @@ GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model
     m_feel = new FeelItems(*this, *scene, *onePlayerItem, *m_controller, m_model, *extrasMenu, m_person);
     m_joysticks->setChoices(&m_model.feel());
     m_replays = new ReplayItems(*m_controller, m_model, *extrasMenu, *m_scores, this);
+    m_replays->attachNetwork(m_network->match());
 
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
@@ -148,7 +149,6 @@ void GameWindow::makeExtras(QMenuBar* bar)
     m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
     extrasMenu->addSeparator();
     m_network = new NetworkItems(*m_controller, m_model, *extrasMenu, this);
-    m_replays->attachNetwork(m_network->match());
 }
 
 void GameWindow::makeControls()

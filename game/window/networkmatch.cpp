@@ -411,7 +411,9 @@ void NetworkMatch::sessionChanged()
 {
     const SessionState last = std::exchange(m_lastState, m_model.session().state);
     if (m_replaying) {
-        if (!m_model.session().inProgress())
+        // A start tells of its mode and players before it runs: only the end of a replay that
+        // ran ends it.
+        if (last != SessionState::Idle && m_model.session().state == SessionState::Idle)
             m_replaying = false;
         return;
     }
