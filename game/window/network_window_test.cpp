@@ -402,6 +402,8 @@ TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
             w->controller().step();
         EXPECT_EQ(endOf(*w), played) << played.messages.toStdString() << " / " << endOf(*w).messages.toStdString();
         EXPECT_EQ(w->networkItems().noticeBox(), nullptr);
+        brikx::test::saveScreenshot(brikx::test::snapshot(*w),
+                                    w == &host() ? "network_replay_host_end" : "network_replay_joiner_end");
     }
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 
