@@ -47,6 +47,7 @@ TEST(Package, CarriesEveryDataFileInItsFolderAndListsItInTheLog)
     std::vector<std::pair<std::string, fs::path>> expected = {
         {"brikx.hlp", fs::path(BRIKX_SOURCE_DIR) / "assets/help/brikx.hlp"},
         {"Waves\\move.wav", art / "waves/move.wav"},
+        {"Midi\\brikx.sf2", art / "midi/brikx.sf2"},
     };
     for (const char* tune : {"intro", "credits", "orvel1", "orvel2", "orvel3", "orvel4"})
         expected.push_back({std::string("Midi\\") + tune + ".mid", art / "midi" / (std::string(tune) + ".mid")});

@@ -1,15 +1,17 @@
 // make_seeds OUTDIR: writes the seed inputs of the fuzz targets (OUTDIR/TARGET/seeds/...), each
 // a small valid file made by this project's own writers: the link writer, the packer, the
-// install-log writer, the PMCS10 stream writer, and the MIDI maker the media tests use. The
-// form-data seed is the test form mkform writes at build time (copied by hand). The package
-// archives that meet the names the on-disk target plants are written entry by entry here,
-// since the packer always begins with the install log.
+// install-log writer, the PMCS10 stream writer, the MIDI maker the media tests use, and the
+// soundfont tool with its hand-made font. The form-data seed is the test form mkform writes at
+// build time (copied by hand). The package archives that meet the names the on-disk target
+// plants are written entry by entry here, since the packer always begins with the install log.
 #include "filesource/compressstream.h"
 #include "archive/installlog.h"
 #include "platform/shelllink.h"
 #include "platform/winpath.h"
 #include "media/mediafixtures.h"
 #include "tools/edtpack/packer.h"
+#include "tools/sf2subset/sf2fixture.h"
+#include "tools/sf2subset/sf2subset.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -144,6 +146,9 @@ void music()
     test::Track other;
     other.ev(0, {0xC1, 0x10}).ev(100, {0x91, 40, 70}).ev(300, {0x81, 40, 0});
     save("midifile_fuzz", "tempo-changes.mid", bytes(test::smf(480, {slow.end(10).bytes, other.end(0).bytes})));
+    const test::Bytes band = sf2::test::band().bytes();
+    save("sf2subset_fuzz", "band.sf2", bytes(band));
+    save("sf2subset_fuzz", "drums.sf2", bytes(sf2::subset(band, {{128, 0}})));
 }
 
 }  // namespace

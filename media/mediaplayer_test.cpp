@@ -152,6 +152,27 @@ TEST(MidiFileInstruments, ChannelsThatPlayBeforeTheirProgramIsChosen)
         EXPECT_EQ(midifile::channelsOnDefaultProgram(c.file).to_ulong(), c.channels) << c.what;
 }
 
+TEST(MidiFileInstruments, InstrumentsPlayedByBankAndProgram)
+{
+    using Set = std::set<std::pair<int, int>>;
+    Track band;  // piano by default on channel 1, then strings; a bank chosen on channel 3
+    band.ev(0, {0x90, 60, 100}).ev(10, {0xC0, 48}).ev(0, {0xB2, 0, 8}).ev(0, {0xC2, 4}).ev(0, {0x92, 64, 90})
+        .ev(0, {0xC3, 30}).end(0);  // channel 4 chooses but never plays
+    Track drums;
+    drums.ev(0, {0x99, 36, 100}).ev(0, {0xC9, 25}).ev(5, {0x99, 38, 100}).end(0);
+    const struct {
+        const char* what;
+        Bytes file;
+        Set played;
+    } cases[] = {
+        {"default and chosen programs, a bank, a silent channel", smf(480, {band.bytes}), Set{{0, 0}, {0, 48}, {8, 4}}},
+        {"drum kits on bank 128", smf(480, {drums.bytes}), Set{{128, 0}, {128, 25}}},
+        {"not a MIDI file", wave(ramp(10)), Set{}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(midifile::instrumentsPlayed(c.file), c.played) << c.what;
+}
+
 TEST_F(MediaPlayerTest, ReportsClearErrors)
 {
     const std::string tune = put("midi/tune.mid", oneSecondTune());

@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 #include <span>
 
 namespace brikx::midifile {
@@ -26,5 +28,11 @@ std::optional<std::uint64_t> endTime(std::span<const unsigned char> bytes);
 // as before it. Those play with the default instrument; every other channel chooses its own.
 // Reads what it can of a damaged file, never outside BYTES; nothing without a header.
 std::bitset<16> channelsOnDefaultProgram(std::span<const unsigned char> bytes);
+
+// The instruments a file plays, as (bank, program): every program chosen on a channel that
+// sounds a note, with the bank selected (controller 0) when it was chosen, and program 0 on the
+// channels that play before choosing one. Channel 10 plays the drum kits, bank 128. Reads what
+// it can of a damaged file, never outside BYTES; nothing without a header.
+std::set<std::pair<int, int>> instrumentsPlayed(std::span<const unsigned char> bytes);
 
 }  // namespace brikx::midifile

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/sysinfo.h"
+#include "platform/winpath.h"
 #include "media/audiolib.h"
 #include "media/midifile.h"
 
@@ -16,27 +17,46 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace brikx::sequencer {
 
 namespace {
 
-// Where Debian's General MIDI soundfont package puts its file; SDL_SOUNDFONTS (as SDL_mixer
-// reads it) names another.
-std::string soundFontPath()
+// Where Debian's General MIDI soundfont package puts its file.
+std::string systemSoundFont()
+{
+    for (const char* candidate : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
+        if (fileExists(candidate))
+            return candidate;
+    return {};
+}
+
+// The soundfonts to read: SDL_SOUNDFONTS (as SDL_mixer reads it) names one to use alone;
+// otherwise the game's own, made at build time from the system's with only the instruments
+// its tunes play (a fraction of the tables and memory), before the system's in full, which
+// stays the fallback for tracks the player chooses. Empty when there is none.
+struct SoundFonts {
+    std::string first;
+    std::string fallback;  // read only when a track needs an instrument the first lacks
+};
+
+SoundFonts soundFonts()
 {
     if (const char* fonts = std::getenv("SDL_SOUNDFONTS")) {
         std::string first(fonts);
         first = first.substr(0, first.find_first_of(";:"));
         if (!first.empty() && fileExists(first))
-            return first;
+            return {first, {}};
     }
-    for (const char* candidate : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
-        if (fileExists(candidate))
-            return candidate;
-    return {};
+    const std::string system = systemSoundFont();
+    const std::string own = sysinfo::programDirectory() + "midi\\brikx.sf2";
+    if (fileExists(own))
+        return {winpath::toHost(own).string(), system};
+    return {system, {}};
 }
 
 constexpr int kChannels = 16;
@@ -74,6 +94,11 @@ struct Engine {
     bool cutNotes = false;    // sounding notes end at once
     bool releaseNotes = false;
     std::bitset<kChannels> defaultPrograms;  // the track's channels that need the default instrument
+    std::set<std::pair<int, int>> instruments;  // the track's, as (bank, program)
+
+    std::string fallbackFont;  // to read when a track needs it; empty once read or when none
+    bool readingFallback = false;
+    std::thread fallbackReader;
 
     // Every channel as a new synthesiser has it, read at set-up: a track starts from this.
     struct Channel {
@@ -87,6 +112,8 @@ struct Engine {
     {
         if (setUp.joinable())
             setUp.join();
+        if (fallbackReader.joinable())
+            fallbackReader.join();
         if (player)
             delete_fluid_player(player);
         if (synth)
@@ -110,9 +137,17 @@ struct Engine {
         fluid_synth_t* made = new_fluid_synth(s);
         if (made)
             readFreshChannels(made);
-        const std::string font = soundFontPath();
+        const SoundFonts fonts = soundFonts();
+        std::string fallback = fonts.fallback;
         // No channel gets an instrument yet, so no sample is read until a track plays.
-        if (made && (font.empty() || fluid_synth_sfload(made, font.c_str(), 0) == FLUID_FAILED)) {
+        bool loaded = false;
+        if (made && !fonts.first.empty())
+            loaded = fluid_synth_sfload(made, fonts.first.c_str(), 0) != FLUID_FAILED;
+        if (made && !loaded && !fallback.empty()) {
+            loaded = fluid_synth_sfload(made, fallback.c_str(), 0) != FLUID_FAILED;
+            fallback.clear();
+        }
+        if (made && !loaded) {
             delete_fluid_synth(made);
             made = nullptr;
         }
@@ -121,6 +156,7 @@ struct Engine {
         std::lock_guard lock(mutex);
         settings = s;
         synth = made;
+        fallbackFont = fallback;
         ready = made != nullptr;
         setUpEnded = true;
         readyChanged.notify_all();
@@ -164,11 +200,43 @@ struct Engine {
                 fluid_synth_unset_program(synth, ch);
     }
 
+    // Whether the track plays an instrument the fonts read so far lack; called with the mutex.
+    bool needsFallback() const
+    {
+        if (fallbackFont.empty())
+            return false;
+        fluid_sfont_t* font = fluid_synth_get_sfont(synth, 0);
+        for (const auto& [bank, program] : instruments)
+            if (!font || !fluid_sfont_get_preset(font, bank, program))
+                return true;
+        return false;
+    }
+
+    // Reads the fallback soundfont on a thread of its own, once: the audio thread must not
+    // wait for it. Called with the mutex.
+    void readFallback()
+    {
+        if (readingFallback)
+            return;
+        readingFallback = true;
+        const std::string font = std::exchange(fallbackFont, {});
+        fallbackReader = std::thread([this, font] {
+            sysinfo::runInBackground();
+            // Above the game's own in the synthesiser's stack, it plays every instrument now.
+            fluid_synth_sfload(synth, font.c_str(), 0);
+            malloc_trim(0);
+            std::lock_guard lock(mutex);
+            readingFallback = false;
+        });
+    }
+
     // Runs on the audio thread for every buffer of the music stream.
     void render(Uint8* stream, int length)
     {
         std::lock_guard lock(mutex);
-        if (!synth) {
+        // The synthesiser is held by the reader of a soundfont for as long as it reads, and the
+        // sound effects must not wait for it.
+        if (!synth || readingFallback) {
             std::memset(stream, 0, std::size_t(length));
             return;
         }
@@ -187,6 +255,10 @@ struct Engine {
             // (the Options track while music is off) costs nothing.
             if (!track) {
                 newTrack = false;
+            } else if (wantPlaying && needsFallback()) {
+                readFallback();  // the track starts once it is read
+                std::memset(stream, 0, std::size_t(length));
+                return;
             } else if (wantPlaying) {
                 startTrack();
                 player = new_fluid_player(synth);
@@ -288,8 +360,10 @@ void load(std::shared_ptr<const std::vector<unsigned char>> bytes)
 {
     Engine& e = engine();
     const auto channels = bytes ? midifile::channelsOnDefaultProgram(*bytes) : std::bitset<kChannels>();
+    auto instruments = bytes ? midifile::instrumentsPlayed(*bytes) : std::set<std::pair<int, int>>();
     std::lock_guard lock(e.mutex);
     e.defaultPrograms = channels;
+    e.instruments = std::move(instruments);
     e.track = std::move(bytes);
     e.newTrack = true;
     e.wantPlaying = false;

@@ -2,8 +2,11 @@
 // device's music stream, of which the program has one. Its set-up (the General MIDI soundfont)
 // begins when music is first asked to play and runs on a thread of its own, so no window waits
 // for it, and the soundfont's samples are loaded only for the instruments a track plays, which
-// keeps a 140 MB soundfont to a few megabytes in memory. Until the synthesiser is ready the
-// music stream is silent and a track that was asked to play starts as soon as it is.
+// keeps a 140 MB soundfont to a few megabytes in memory. The soundfont is the game's own
+// (midi\brikx.sf2 in the program's folder: only the instruments of its tunes, so only their
+// tables are held) when installed, with the system's read as well the first time a track
+// plays an instrument it lacks. Until the synthesiser is ready the music stream is silent and
+// a track that was asked to play starts as soon as it is.
 //
 // Everything here is called on the program's thread, between audio::acquire() and release();
 // the rendering runs on the audio thread.
