@@ -135,6 +135,9 @@ void MediaPlayer::openSequencer(std::shared_ptr<const std::vector<unsigned char>
         throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a valid MIDI file");
     if (!audio::claimMusic(this))
         throw EMCIDeviceError("The MIDI sequencer is busy: another media player is using it");
+    // The game's tunes come with a soundfont of just their instruments, beside them.
+    if (const std::size_t folder = m_fileName.find_last_of("\\/"); folder != std::string::npos)
+        sequencer::offerSoundFont(m_fileName.substr(0, folder + 1) + "brikx.sf2");
     sequencer::load(std::move(bytes));
     m_music = true;
     m_lengthFrames = audio::framesFor(*micros);

@@ -36,7 +36,7 @@ std::string systemSoundFont()
 }
 
 // The soundfonts to read: SDL_SOUNDFONTS (as SDL_mixer reads it) names one to use alone;
-// otherwise the game's own, made at build time from the system's with only the instruments
+// otherwise the game's own OWN, made at build time from the system's with only the instruments
 // its tunes play (a fraction of the tables and memory), before the system's in full, which
 // stays the fallback for tracks the player chooses. Empty when there is none.
 struct SoundFonts {
@@ -44,7 +44,7 @@ struct SoundFonts {
     std::string fallback;  // read only when a track needs an instrument the first lacks
 };
 
-SoundFonts soundFonts()
+SoundFonts soundFonts(const std::string& own)
 {
     if (const char* fonts = std::getenv("SDL_SOUNDFONTS")) {
         std::string first(fonts);
@@ -53,8 +53,7 @@ SoundFonts soundFonts()
             return {first, {}};
     }
     const std::string system = systemSoundFont();
-    const std::string own = sysinfo::programDirectory() + "midi\\brikx.sf2";
-    if (fileExists(own))
+    if (!own.empty() && fileExists(own))
         return {winpath::toHost(own).string(), system};
     return {system, {}};
 }
@@ -96,6 +95,7 @@ struct Engine {
     std::bitset<kChannels> defaultPrograms;  // the track's channels that need the default instrument
     std::set<std::pair<int, int>> instruments;  // the track's, as (bank, program)
 
+    std::string ownFont;       // the game's soundfont, when offered before the set-up began
     std::string fallbackFont;  // to read when a track needs it; empty once read or when none
     bool readingFallback = false;
     std::thread fallbackReader;
@@ -137,7 +137,7 @@ struct Engine {
         fluid_synth_t* made = new_fluid_synth(s);
         if (made)
             readFreshChannels(made);
-        const SoundFonts fonts = soundFonts();
+        const SoundFonts fonts = soundFonts(ownFont);
         std::string fallback = fonts.fallback;
         // No channel gets an instrument yet, so no sample is read until a track plays.
         bool loaded = false;
@@ -371,6 +371,14 @@ void load(std::shared_ptr<const std::vector<unsigned char>> bytes)
 }
 
 void unload() { load(nullptr); }
+
+void offerSoundFont(const std::string& path)
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (!e.started && e.ownFont.empty())
+        e.ownFont = path;
+}
 
 void play()
 {

@@ -3,9 +3,9 @@
 // begins when music is first asked to play and runs on a thread of its own, so no window waits
 // for it, and the soundfont's samples are loaded only for the instruments a track plays, which
 // keeps a 140 MB soundfont to a few megabytes in memory. The soundfont is the game's own
-// (midi\brikx.sf2 in the program's folder: only the instruments of its tunes, so only their
-// tables are held) when installed, with the system's read as well the first time a track
-// plays an instrument it lacks. Until the synthesiser is ready the music stream is silent and
+// (brikx.sf2 beside its tunes: only the instruments they play, so only their tables are held)
+// when installed, with the system's read as well the first time a track plays an instrument
+// it lacks. Until the synthesiser is ready the music stream is silent and
 // a track that was asked to play starts as soon as it is.
 //
 // Everything here is called on the program's thread, between audio::acquire() and release();
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace brikx::sequencer {
@@ -35,6 +36,9 @@ void detach();
 
 // The track to play: a Standard MIDI File's bytes. Replaces any track, which stops.
 void load(std::shared_ptr<const std::vector<unsigned char>> bytes);
+// The game's own soundfont, PATH (a program's path, as files.h takes), read in place of the
+// system's when it exists; only the first offer before the set-up begins counts.
+void offerSoundFont(const std::string& path);
 // Forgets the track; its notes are silenced.
 void unload();
 // Plays the track from its position (its start after load() or rewind()).
