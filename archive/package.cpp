@@ -147,31 +147,54 @@ void PackageReader::close()
         m_file.close();
 }
 
-void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName)
+void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName,
+                    ExtractedItems* made)
 {
-    extractPackageFile(sourceDir + names::kArchive, targetDir, entryName);
+    extractPackageFile(sourceDir + names::kArchive, targetDir, entryName, made);
 }
 
-void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName)
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName,
+                        ExtractedItems* made)
 {
     std::string unused;
     std::string& current = entryName ? *entryName : unused;
     current.clear();
     PackageReader archive(archivePath);
     TargetTree target(targetDir);
-    PackageEntry entry;
-    while (archive.next(entry)) {
-        // Refused before its folder or file is touched: a name must not reach outside the target.
-        current = entry.name;
-        std::optional<std::vector<std::string>> parts = entryNameParts(entry.name);
-        if (!parts)
-            throw EInOutError(ioerr::kInvalidFilename);
-        File file = target.createFile(*parts);
-        archive.copyContent(file);
-        file.close();
-        current.clear();
+    try {
+        PackageEntry entry;
+        while (archive.next(entry)) {
+            // Refused before its folder or file is touched: a name must not reach outside the target.
+            current = entry.name;
+            std::optional<std::vector<std::string>> parts = entryNameParts(entry.name);
+            if (!parts)
+                throw EInOutError(ioerr::kInvalidFilename);
+            PendingFile file = target.createFile(*parts);
+            archive.copyContent(file.file());
+            target.put(file);
+            current.clear();
+        }
+        archive.close();
+    } catch (...) {
+        removeExtracted(targetDir, {target.madeFiles(), target.madeFolders()});
+        throw;
     }
-    archive.close();
+    if (made)
+        *made = {target.madeFiles(), target.madeFolders()};
+}
+
+void removeExtracted(const std::string& targetDir, const ExtractedItems& made) noexcept
+{
+    try {
+        const FolderHandle dir = FolderHandle::open(targetDir);
+        for (auto it = made.files.rbegin(); it != made.files.rend(); ++it)
+            dir.tryDeleteFileBelow(*it);
+        // A folder made inside a made folder comes after it: the deepest go first.
+        for (auto it = made.folders.rbegin(); it != made.folders.rend(); ++it)
+            dir.tryRemoveFolderBelow(*it);
+    } catch (const Exception&) {
+        // The target itself is gone: nothing of it is left to remove.
+    }
 }
 
 }  // namespace brikx

@@ -87,24 +87,42 @@ private:
     std::size_t m_end = 0;
 };
 
+// What an extraction made where nothing was before: paths below the target directory in
+// stored spelling ("midi\orvel1.mid"), in the order made. Files it replaced are not listed.
+struct ExtractedItems {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+
 // Writes every entry of SOURCEDIR + "Brikx.edt" below TARGETDIR, in archive order. SOURCEDIR
 // ends with a backslash; TARGETDIR does not. Same as extractPackageFile on that archive.
-void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName = nullptr);
+void ExtractPackage(const std::string& sourceDir, const std::string& targetDir, std::string* entryName = nullptr,
+                    ExtractedItems* made = nullptr);
 
 // Writes every entry of the archive at ARCHIVEPATH below TARGETDIR, reading the archive once,
 // front to back. For each entry the immediate folder is created (failures ignored), then the
-// file is created or emptied and filled. The first failure ends the extraction with an
-// EInOutError: 2 when the archive is missing, 3 "Invalid filename" for
-// a name that entryNameParts() refuses (before anything is written for it) or a folder that
-// does not exist, 5 "File access denied" when a place on the entry's path holds a link, a
-// FIFO or anything else that is not a plain file or folder (it is never followed or opened),
-// or a folder where the file goes, 100 when the archive ends inside an entry or a size does not fit (the
-// entry's file then stays empty), 101 and the others as the file system reports them. Files
-// of earlier entries stay complete; nothing is undone. Never writes outside TARGETDIR,
-// whatever it already holds: a plain file is replaced by a new one, so a hard link's other
-// names keep their contents. ENTRYNAME, when given, holds the name of the entry being
-// written while a failure can leave, and is empty while the archive itself is read, so the
-// caller can say which file failed.
-void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName = nullptr);
+// file is written aside and, once complete, put at its name in one step (a plain file there is
+// replaced then, never emptied first), so no file is ever seen in part and two extractions
+// into one folder do not trip over each other. The first failure ends the extraction with an
+// EInOutError: 2 when the archive is missing, 3 "Invalid filename" for a name that
+// entryNameParts() refuses (before anything is written for it) or a folder that does not
+// exist, EPathObstacle (code 3) when a plain file stands where a folder goes, 5 "File access
+// denied" when a place on the entry's path holds a link, a FIFO or anything else that is not a
+// plain file or folder (it is never followed or opened), a folder where the file goes or a
+// read-only file, 100 when the archive ends inside an entry or a size does not fit, 101 and
+// the others as the file system reports them. A failed extraction removes what it made where
+// nothing was before (files, then folders) and leaves the files it replaced in their new,
+// complete form and every other file as it was. Never writes outside TARGETDIR, whatever it
+// already holds: a plain file is replaced by a new one, so a hard link's other names keep
+// their contents. ENTRYNAME, when given, holds the name of the entry being written while a
+// failure can leave, and is empty while the archive itself is read, so the caller can say
+// which file failed. MADE, when given, receives what a complete extraction made, for
+// removeExtracted() should a later step of the caller fail.
+void extractPackageFile(const std::string& archivePath, const std::string& targetDir, std::string* entryName = nullptr,
+                        ExtractedItems* made = nullptr);
+
+// Removes below TARGETDIR what MADE lists: the files, newest first, then the folders, each only
+// when empty. Never throws; what cannot be removed stays.
+void removeExtracted(const std::string& targetDir, const ExtractedItems& made) noexcept;
 
 }  // namespace brikx

@@ -130,30 +130,34 @@ TEST_F(ExtractPackageTest, NamesAreConvertedFromTheWindowsCharacterSet)
     EXPECT_EQ(treeOf(target()), (Tree{{"caf\u00E9/", ""}, {"caf\u00E9/\u20AC.txt", "euro"}}));
 }
 
-TEST_F(ExtractPackageTest, FailuresStopAtTheFailingEntryAndKeepWhatCameBefore)
+TEST_F(ExtractPackageTest, AFailureTakesBackWhatTheExtractionMadeAndKeepsWhatWasThere)
 {
-    const std::string first = entry("Brikxgame.exe", "MZ");
-    const Tree kept = {{"Brikxgame.exe", "MZ"}};
-    const Tree keptAndEmpty = {{"Brikxgame.exe", "MZ"}, {"late.txt", ""}};
+    // The target holds a file of its own and an older Brikxgame.exe; the archive's first two
+    // entries replace that one and make a new file and folder, then one entry fails. What was
+    // made goes; the replaced file stays, whole in its new form; the other file is untouched.
+    const std::string first = entry("Brikxgame.exe", "MZ") + entry("midi\\new.mid", "new");
+    const Tree after = {{"Brikxgame.exe", "MZ"}, {"keep.txt", "keep"}};
     const struct {
         const char* what;
         std::string archive;
         int code;
-        Tree after;
     } cases[] = {
-        {"two folders deep without the upper one", first + entry("blocs\\set1\\a1.bmp", "BM") + entry("z", ""), 3, kept},
-        {"cut inside a name", first + "late.t", 100, kept},
-        {"cut before the zero byte", first + "late.txt", 100, kept},
-        {"cut inside a size", first + entry("late.txt", "").substr(0, 11), 100, kept},
-        {"cut inside a content", first + entry("late.txt", "0123456789").substr(0, 16), 100, keptAndEmpty},
-        {"size larger than the archive", first + entry("late.txt", "abc", 0x7FFFFFFF), 100, keptAndEmpty},
-        {"negative size", first + entry("late.txt", "abc", -1), 100, keptAndEmpty},
-        {"size of the most negative value", first + entry("late.txt", "abc", INT32_MIN), 100, keptAndEmpty},
+        {"two folders deep without the upper one", first + entry("blocs\\set1\\a1.bmp", "BM") + entry("z", ""), 3},
+        {"cut inside a name", first + "late.t", 100},
+        {"cut before the zero byte", first + "late.txt", 100},
+        {"cut inside a size", first + entry("late.txt", "").substr(0, 11), 100},
+        {"cut inside a content", first + entry("late.txt", "0123456789").substr(0, 16), 100},
+        {"size larger than the archive", first + entry("late.txt", "abc", 0x7FFFFFFF), 100},
+        {"negative size", first + entry("late.txt", "abc", -1), 100},
+        {"size of the most negative value", first + entry("late.txt", "abc", INT32_MIN), 100},
     };
     for (const auto& c : cases) {
         fs::remove_all(target());
+        fs::create_directories(target());
+        std::ofstream(target() / "keep.txt") << "keep";
+        std::ofstream(target() / "Brikxgame.exe") << "old";
         EXPECT_EQ(extract(c.archive), c.code) << c.what;
-        EXPECT_EQ(treeOf(target()), c.after) << c.what;
+        EXPECT_EQ(treeOf(target()), after) << c.what;
     }
 }
 
@@ -166,7 +170,10 @@ TEST_F(ExtractPackageTest, ArchiveCutAtAnyLengthFailsOnlyInsideAnEntry)
         fs::remove_all(target());
         const bool atEnd = std::find(std::begin(ends), std::end(ends), length) != std::end(ends);
         EXPECT_EQ(extract(archive.substr(0, length)), atEnd ? 0 : 100) << "cut at " << length;
-        if (length >= parts[0].size()) {
+        // A failed extraction leaves nothing of its own.
+        if (!atEnd) {
+            EXPECT_EQ(treeOf(target()), Tree{}) << "cut at " << length;
+        } else if (length >= parts[0].size()) {
             EXPECT_EQ(treeOf(target())["Brikxgame.exe"], "MZ") << "cut at " << length;
         }
     }
@@ -203,7 +210,7 @@ TEST_F(ExtractPackageTest, HostileNamesAreRefusedBeforeAnythingIsWrittenForThem)
         fs::create_directories(target());
         const Tree before = outside();
         EXPECT_EQ(extract(entry("midi\\ok.mid", "ok") + entry(name, "evil")), 3) << name;
-        EXPECT_EQ(treeOf(target()), (Tree{{"midi/", ""}, {"midi/ok.mid", "ok"}})) << name;
+        EXPECT_EQ(treeOf(target()), Tree{}) << name;  // what the first entry made is taken back
         EXPECT_EQ(outside(), before) << name;
     }
 }
@@ -262,8 +269,9 @@ TEST_F(ExtractPackageTest, NothingIsWrittenThroughWhatTheTargetAlreadyHolds)
 
         EXPECT_EQ(extract(entry("ok.txt", "ok") + entry(c.name, "evil")), c.code);
         EXPECT_EQ(driveC(), before);
+        // A failure takes back the first entry's file too.
         std::ifstream kept(target() / "ok.txt");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ok");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.code == 0 ? "ok" : "");
         if (c.code == 0) {
             std::ifstream written(target() / c.name);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "evil");

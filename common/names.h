@@ -53,6 +53,9 @@ inline constexpr const char* kGameExe = "Brikxgame.exe";
 inline constexpr const char* kUninstallExe = "Uninstall.exe";
 inline constexpr const char* kPurgerExe = "Purger.exe";
 inline constexpr const char* kInstallerExe = "installer";
+// The link starter: it travels beside the installer, and the installer leaves a copy in the
+// Windows directory that the desktop menu's entries run, whatever becomes of the distribution.
+inline constexpr const char* kLinkStarter = "brikxstart";
 inline constexpr const char* kHelpFile = "brikx.hlp";
 inline constexpr const char* kHelpIndex = "Brikx.gid";  // made by the help viewer, never installed
 

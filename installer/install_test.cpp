@@ -119,7 +119,7 @@ TEST_F(InstallerTest, MissingProgramsValueMakesTheGroupAtTheCurrentDrivesRoot)
     }
 }
 
-TEST_F(InstallerTest, MissingArchiveStopsAfterTheRegistryAndNamesTheFile)
+TEST_F(InstallerTest, MissingArchiveStopsBeforeAnythingIsWrittenAndNamesTheFile)
 {
     fs::remove(hostC("dist") / names::kArchive);
     window->chooseDirectoryButton->click();
@@ -129,12 +129,10 @@ TEST_F(InstallerTest, MissingArchiveStopsAfterTheRegistryAndNamesTheFile)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].first, "Brikx Installer");
     EXPECT_EQ(m_boxes[0].second, "File not found (reading C:\\dist\\Brikx.edt).");
-    // What came before the extraction stays; nothing after it happened.
-    EXPECT_EQ(setting("drive"), "C:");
-    EXPECT_EQ(setting("track"), "C:\\Brikx\\midi\\orvel1.mid");
-    EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "UninstallString"), "C:\\Brikx\\Uninstall.exe");
-    EXPECT_TRUE(fs::is_directory(hostC("Windows/Start Menu/Programs/Orvel")));
-    EXPECT_TRUE(fs::is_empty(hostC("Windows/Start Menu/Programs/Orvel")));
+    // The files come first: without them nothing is registered and no group is made.
+    EXPECT_EQ(setting("drive"), "");
+    EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "UninstallString"), "");
+    EXPECT_FALSE(fs::exists(hostC("Windows/Start Menu/Programs/Orvel")));
     EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
     // The window stays, ready to start again.
     EXPECT_TRUE(window->isVisible());
@@ -154,7 +152,9 @@ TEST_F(InstallerTest, InstallationCutShortNamesTheFileAndASecondRunCompletesIt)
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_EQ(boxTexts()[0],
               "Read beyond end of file (unpacking C:\\Brikx\\midi\\orvel1.mid from C:\\dist\\Brikx.edt).");
-    EXPECT_EQ(contentOf(hostC("Brikx/Brikxgame.exe")), "game program");
+    // What the failed run wrote is gone: no file, no registration, no link.
+    EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
+    EXPECT_EQ(setting("drive"), "");
     EXPECT_FALSE(fs::exists(hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk")));
 
     // The user gets a whole package and starts again from the same window.
@@ -182,7 +182,7 @@ TEST_F(InstallerTest, RefusedSettingsKeyStopsBeforeAnythingIsWritten)
     EXPECT_FALSE(fs::exists(hostC("Windows/Start Menu/Programs/Orvel")));
 }
 
-TEST_F(InstallerTest, ProgramsValueOfAnotherTypeStopsBeforeTheFiles)
+TEST_F(InstallerTest, ProgramsValueOfAnotherTypeStopsBeforeAnythingIsWritten)
 {
     {
         Registry reg;
@@ -195,8 +195,8 @@ TEST_F(InstallerTest, ProgramsValueOfAnotherTypeStopsBeforeTheFiles)
     window->startButton->click();
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_EQ(boxTexts()[0].rfind("Invalid data type for 'Programs' (", 0), 0u) << boxTexts()[0];
-    EXPECT_EQ(setting("drive"), "C:");
-    EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "DisplayName"), "Brikx");
+    EXPECT_EQ(setting("drive"), "");
+    EXPECT_EQ(registryText(RootKey::LocalMachine, names::kUninstallKey, "DisplayName"), "");
     EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
 }
 
@@ -211,7 +211,9 @@ TEST_F(InstallerTest, LinkThatCannotBeWrittenIsReportedNotTakenForSuccess)
     EXPECT_NE(boxTexts()[0].find("(making the link C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk)"),
               std::string::npos)
         << boxTexts()[0];
-    expectPackageIn(hostC("Brikx"));
+    // Taken back whole: no files and no registration naming them.
+    EXPECT_TRUE(fs::is_empty(hostC("Brikx")));
+    EXPECT_EQ(setting("drive"), "");
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(backdrop->completionLabel->isVisible());
 }

@@ -63,6 +63,18 @@ inline void writePackage(const std::filesystem::path& host, const std::vector<Pa
     std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes.substr(0, cutAt);
 }
 
+// What the link starter copy in a test's distribution holds: a stand-in, never run.
+inline const std::string kLinkStarterBytes = "#!/bin/sh\n# brikxstart stand-in\n";
+
+// A distribution folder as users receive it, at the host folder DIST: the package of the
+// game's files and the link starter (the installer is the program under test).
+inline void writeDistribution(const std::filesystem::path& dist)
+{
+    std::filesystem::create_directories(dist);
+    writePackage(dist / names::kArchive, gamePackage());
+    std::ofstream(dist / names::kLinkStarter, std::ios::binary | std::ios::trunc) << kLinkStarterBytes;
+}
+
 // The bytes of the host file HOST; empty when it is missing or not a plain file.
 inline std::string contentOf(const std::filesystem::path& host)
 {

@@ -38,8 +38,7 @@ class InstallerTest : public ::testing::Test {
 public:
     InstallerTest()
     {
-        std::filesystem::create_directories(m_prefix.hostC("dist"));
-        writePackage(m_prefix.hostC("dist") / names::kArchive, gamePackage());
+        writeDistribution(m_prefix.hostC("dist"));
         m_previousDir = std::filesystem::current_path();
         std::filesystem::current_path(m_prefix.hostC("dist"));
         m_app = std::make_unique<Application>(m_argc, m_argv);

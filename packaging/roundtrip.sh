@@ -65,7 +65,8 @@ shot 3_main_menu
 [ -f "$mirrored_entry" ] || fail "no mirrored entry $mirrored_entry: $(ls -A "$apps" 2>&1)"
 cp "$mirrored_entry" "$out/package_mirrored_entry.desktop"
 grep -qx 'Name=Brikx' "$mirrored_entry" || fail "the mirrored entry is not named Brikx"
-grep -q '^Exec=.*/lib/brikx/brikxstart"' "$mirrored_entry" || fail "the mirrored entry does not start the package's brikxstart"
+# The installer's copy in the prefix's C:\Windows, which works on once the package is removed.
+grep -q '^Exec=.*/drive_c/Windows/brikxstart"' "$mirrored_entry" || fail "the mirrored entry does not start the prefix's brikxstart"
 [ "$(grep -l '^Name=Brikx$' "$apps"/*.desktop | wc -l)" -eq 1 ] || fail "two entries named Brikx in $apps"
 quit_menu
 

@@ -85,10 +85,14 @@ std::string escapeString(const std::string& text)
     return out;
 }
 
-// brikxstart beside the running program (the installer travels with it), else from PATH.
+// The installer's copy of brikxstart in the Windows directory, which outlives the
+// distribution folder; else the one beside the running program, else one from PATH.
 std::string linkStarter()
 {
     std::error_code ec;
+    const fs::path copy = prefix::driveC() / "Windows" / names::kLinkStarter;
+    if (fs::is_regular_file(copy, ec) && ::access(copy.c_str(), X_OK) == 0)
+        return copy.string();
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path beside = self.parent_path() / "brikxstart";

@@ -143,3 +143,21 @@ TEST(DesktopMenuExec, ArgumentsAreQuotedAndEscapedForTheExecKey)
     for (const auto& c : cases)
         EXPECT_EQ(desktopmenu::execArgument(c.argument), c.stored) << c.argument;
 }
+
+TEST_F(DesktopMenuTest, EntriesRunTheInstallersCopyOfBrikxstartWhichOutlivesTheDistribution)
+{
+    const std::string link = "C:\\Windows\\Start Menu\\Programs\\Orvel\\Brikx.lnk";
+    const fs::path entry = applications() / "brikx-Orvel-Brikx.desktop";
+    const fs::path copy = m_prefix.hostC("Windows/brikxstart");
+    const std::string linkArgument = desktopmenu::execArgument(m_prefix.hostC("Windows/Start Menu/Programs/Orvel/Brikx.lnk").string());
+
+    // Not runnable: not taken.
+    std::ofstream(copy) << "#!/bin/sh\n";
+    gameLink().save(link);
+    EXPECT_EQ(value(entry, "Exec").find(desktopmenu::execArgument(copy.string())), std::string::npos);
+
+    fs::permissions(copy, fs::perms::owner_all);
+    gameLink().save(link);
+    EXPECT_EQ(value(entry, "Exec"), "env " + desktopmenu::execArgument("BRIKX_PREFIX=" + m_prefix.root().string()) + " "
+                                        + desktopmenu::execArgument(copy.string()) + " " + linkArgument);
+}

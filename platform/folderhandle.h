@@ -21,6 +21,8 @@ namespace brikx {
 // What holds a name inside a folder, looked at without following a link.
 enum class EntryKind { None, File, Folder, Other };
 
+class PendingFile;
+
 class FolderHandle {
 public:
     FolderHandle() = default;
@@ -59,6 +61,11 @@ public:
     // EInOutError: 5 when the place holds a folder, a link or anything but a plain file, or a
     // plain file that is read-only; the system's code for other failures.
     File createFile(const std::string& name) const;
+    // Creates a pending file for NAME (see PendingFile), after the checks createFile makes of
+    // NAME's place: EInOutError 5 for a folder, a link or anything but a plain file there, or
+    // a read-only plain file; the system's code when the folder refuses a new file. A name
+    // ending in ".exe" is made runnable, and so is any with RUNNABLE.
+    PendingFile createPending(const std::string& name, bool runnable = false) const;
     // Opens the plain file NAME for reading, never through a link. Throws EInOutError: 2 when
     // it is missing, 5 when its place holds anything but a plain file.
     File openRead(const std::string& name) const;
@@ -81,12 +88,45 @@ public:
     bool tryRemoveFolderBelow(std::string_view relative) const;
 
 private:
+    friend class PendingFile;
     explicit FolderHandle(int fd) : m_fd(fd) {}
     FolderHandle duplicate() const;
+    bool putPending(PendingFile& pending) const;
     // The folder that holds the last part of RELATIVE, and that part's stored name.
     std::pair<FolderHandle, std::string> parentOf(std::string_view relative) const;
 
     int m_fd = -1;
+};
+
+// A file being written beside the name it is meant for (FolderHandle::createPending): nothing
+// shows under that name until put() moves the complete file there in one step, so an older
+// file of that name stays whole until its replacement is, and two writers of one name never
+// meet. A pending file that is never put vanishes, even when its process is killed: where the
+// file system allows it has no name at all until put().
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile();
+    PendingFile(PendingFile&& other) noexcept = default;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    File& file() { return m_file; }
+
+    // Closes the file and puts it at its name, replacing a plain file or link there at once.
+    // Returns whether the name was free before. Throws EInOutError as the system reports the
+    // close or the move (5 when a folder has taken the name meanwhile); the file is then gone.
+    bool put();
+
+private:
+    friend class FolderHandle;
+    void discard() noexcept;
+
+    FolderHandle m_folder;
+    std::string m_name;
+    std::string m_asideName;  // empty while the file has no name
+    File m_file;
 };
 
 // The longest relative path relativeParts() takes, in bytes: longer than Windows can open.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,47 @@ TEST_F(FolderHandleTest, ALinkIsDeletedItselfAndAHardLinkIsReplacedNotWrittenThr
               }),
               0);
     EXPECT_EQ(contentsOf(inside() / "Brikx.hlp"), "new");
+    EXPECT_EQ(contentsOf(outside() / "victim.txt"), "precious");
+}
+
+TEST_F(FolderHandleTest, APendingFileShowsOnlyWholeAndOnlyOncePut)
+{
+    const FolderHandle dir = FolderHandle::open(inside().string());
+    const auto names = [&] {
+        std::vector<std::string> all = dir.names();
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> before = names();
+    {
+        PendingFile pending = dir.createPending("Brikxgame.exe");
+        pending.file().writeExact("new program", 11);
+        // Until it is put, the older file is there whole and nothing else shows.
+        EXPECT_EQ(contentsOf(inside() / "Brikxgame.exe"), "MZ");
+        EXPECT_EQ(names(), before);
+        EXPECT_FALSE(pending.put());  // a file was there
+    }
+    EXPECT_EQ(contentsOf(inside() / "Brikxgame.exe"), "new program");
+    EXPECT_NE(fs::status(inside() / "Brikxgame.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+    {
+        PendingFile dropped = dir.createPending("never.txt");
+        dropped.file().writeExact("x", 1);
+    }
+    EXPECT_EQ(names(), before);  // a pending file never put leaves nothing
+    PendingFile fresh = dir.createPending("fresh.txt");
+    EXPECT_TRUE(fresh.put());
+    EXPECT_TRUE(fs::is_regular_file(inside() / "fresh.txt"));
+
+    for (const char* name : {"Midi", "link"}) {
+        if (std::string(name) == "link")
+            fs::create_symlink(outside() / "victim.txt", inside() / "link");
+        try {
+            dir.createPending(name);
+            ADD_FAILURE() << name;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.errorCode(), 5) << name;
+        }
+    }
     EXPECT_EQ(contentsOf(outside() / "victim.txt"), "precious");
 }
 

@@ -7,7 +7,10 @@
 #include "platform/ioerror.h"
 #include "platform/winpath.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +41,17 @@ bool statAt(int fd, const std::string& name, struct stat& st)
     if (errno != ENOENT)
         failErrno();
     return false;
+}
+
+// A name of its own for a file on its way to its place: short (whatever the length of the name
+// it is meant for) and never taken by another writer, in this process or another.
+std::string asideName()
+{
+    static std::atomic<unsigned> counter{0};
+    static const unsigned salt = std::random_device{}();
+    char name[64];
+    std::snprintf(name, sizeof name, ".brikx-%ld-%x-%u.part", static_cast<long>(::getpid()), salt, counter++);
+    return name;
 }
 
 }  // namespace
@@ -149,6 +163,96 @@ File FolderHandle::createFile(const std::string& name) const
     if (fd < 0)
         failErrno();  // something took the name meanwhile: "already exists"
     return File(fd, name);
+}
+
+PendingFile FolderHandle::createPending(const std::string& name, bool runnable) const
+{
+    requireName(name);
+    struct stat st {};
+    if (statAt(m_fd, name, st)) {
+        if (!S_ISREG(st.st_mode))
+            fail(ioerr::kAccessDenied);
+        // Replacing keeps the old file's refusal: a read-only file is not written over.
+        if (::faccessat(m_fd, name.c_str(), W_OK, 0) != 0)
+            failErrno();
+    }
+    const mode_t mode = runnable || host::isProgramName(name) ? 0777 : 0666;
+    PendingFile pending;
+    pending.m_folder = duplicate();
+    pending.m_name = name;
+    // Without a name a killed writer leaves nothing behind; a file system that cannot make
+    // such a file gets one with a name no other writer takes.
+    int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        pending.m_asideName = asideName();
+        fd = ::openat(m_fd, pending.m_asideName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0)
+            pending.m_asideName.clear();
+    }
+    if (fd < 0)
+        failErrno();
+    pending.m_file = File(fd, name);
+    return pending;
+}
+
+bool FolderHandle::putPending(PendingFile& pending) const
+{
+    if (pending.m_asideName.empty()) {
+        const std::string aside = asideName();
+        const std::string self = "/proc/self/fd/" + std::to_string(pending.m_file.m_fd);
+        if (::linkat(AT_FDCWD, self.c_str(), m_fd, aside.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            failErrno();
+        pending.m_asideName = aside;
+    }
+    pending.m_file.close();
+    const char* aside = pending.m_asideName.c_str();
+    const char* name = pending.m_name.c_str();
+    if (::renameat2(m_fd, aside, m_fd, name, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+        failErrno();
+    // Something is there (or the file system cannot say): replaced at once.
+    struct stat st {};
+    const bool wasFree = !statAt(m_fd, name, st);
+    if (::renameat(m_fd, aside, m_fd, name) != 0)
+        failErrno();
+    return wasFree;
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_folder = std::move(other.m_folder);
+        m_name = std::move(other.m_name);
+        m_asideName = std::move(other.m_asideName);
+        m_file = std::move(other.m_file);
+    }
+    return *this;
+}
+
+bool PendingFile::put()
+{
+    try {
+        const bool wasFree = m_folder.putPending(*this);
+        m_asideName.clear();
+        m_folder = FolderHandle();
+        return wasFree;
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+void PendingFile::discard() noexcept
+{
+    m_file = File();
+    if (m_folder.isOpen() && !m_asideName.empty())
+        ::unlinkat(m_folder.m_fd, m_asideName.c_str(), 0);
+    m_asideName.clear();
+    m_folder = FolderHandle();
 }
 
 File FolderHandle::openRead(const std::string& name) const

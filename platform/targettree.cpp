@@ -50,7 +50,7 @@ const FolderHandle& TargetTree::root(bool createIt)
     return m_root;
 }
 
-File TargetTree::createFile(const std::vector<std::string>& parts)
+PendingFile TargetTree::createFile(const std::vector<std::string>& parts)
 {
     const FolderHandle& top = root(parts.size() == 1);
     std::string key;
@@ -65,8 +65,14 @@ File TargetTree::createFile(const std::vector<std::string>& parts)
             key = childKey;
             break;
         }
-        if (immediate && dir->tryCreateFolder(name))
+        if (immediate && dir->tryCreateFolder(name)) {
             listing(key, *dir).add(name);
+            m_madeFolders.push_back(childKey.substr(1));
+        }
+        // Say which file is in the way: "Invalid filename" alone would send the user looking
+        // for a missing folder.
+        if (dir->kind(name) == EntryKind::File)
+            throw EPathObstacle(childKey.substr(1));
         walked = dir->openFolder(name);
         dir = &walked;
         key = childKey;
@@ -78,9 +84,16 @@ File TargetTree::createFile(const std::vector<std::string>& parts)
     }
 
     const std::string name = match(key, *dir, parts.back());
-    File file = dir->createFile(name);
+    PendingFile file = dir->createPending(name);
     listing(key, *dir).add(name);
+    m_pendingPath = (key + '\\' + name).substr(1);
     return file;
+}
+
+void TargetTree::put(PendingFile& file)
+{
+    if (file.put())
+        m_madeFiles.push_back(m_pendingPath);
 }
 
 }  // namespace brikx

@@ -76,10 +76,10 @@ unsigned position(SDL_Joystick* handle, int axis)
     return unsigned(int(SDL_JoystickGetAxis(handle, axis)) + int(kRest));
 }
 
-void post(Stick& stick, int message, std::uint32_t wParam)
+void post(Stick& stick, int message, unsigned buttons, unsigned changed = 0)
 {
-    const std::uint32_t lParam = std::uint32_t(stick.x) | (std::uint32_t(stick.y) << 16);
-    QCoreApplication::postEvent(stick.receiver.data(), new JoystickEvent(message, wParam, lParam));
+    const JoystickReading reading{buttons, changed, std::uint16_t(stick.x), std::uint16_t(stick.y)};
+    QCoreApplication::postEvent(stick.receiver.data(), new JoystickEvent(message, reading));
 }
 
 void poll(unsigned id)
@@ -109,9 +109,9 @@ void poll(unsigned id)
         post(stick, id == kJoystick1 ? kJoy1Move : kJoy2Move, buttons);
     }
     if (pressed)
-        post(stick, id == kJoystick1 ? kJoy1ButtonDown : kJoy2ButtonDown, buttons | pressed << 8);
+        post(stick, id == kJoystick1 ? kJoy1ButtonDown : kJoy2ButtonDown, buttons, pressed);
     if (released)
-        post(stick, id == kJoystick1 ? kJoy1ButtonUp : kJoy2ButtonUp, buttons | released << 8);
+        post(stick, id == kJoystick1 ? kJoy1ButtonUp : kJoy2ButtonUp, buttons, released);
 }
 
 }  // namespace

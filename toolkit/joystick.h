@@ -3,10 +3,8 @@
 // loop, polled at the period the capture asked for; a threshold keeps small moves quiet.
 // Joystick 1 is the first joystick SDL knows, joystick 2 the second.
 //
-// Each message is a JoystickEvent posted to the receiver. It carries the buttons held as
-// bits 0 to 3 of wParam (button 1 is bit 0; the button messages also set the changed buttons
-// in bits 8 to 11), and the stick position in lParam: x in the low 16 bits, y in the high,
-// each 0 to 65535 with 32768 at rest, x growing to the right and y towards the player.
+// Each message is a JoystickEvent posted to the receiver, carrying a JoystickReading: the
+// buttons held, for a button message the buttons that changed, and the stick's position.
 #pragma once
 
 #include "platform/errorcodes.h"
@@ -58,26 +56,32 @@ bool isPlugged(unsigned id);
 // is unplugged). Never throws.
 bool isCaptured(unsigned id, const QObject* receiver);
 
+// What a joystick message reports, read once from the stick.
+struct JoystickReading {
+    unsigned buttons = 0;  // held: button 1 is bit 0, to button 4 in bit 3
+    unsigned changed = 0;  // for button down and up: the buttons that went down or up
+    // Each axis 0 to 65535, 32768 at rest; x grows to the right, y towards the player.
+    std::uint16_t x = 32768;
+    std::uint16_t y = 32768;
+
+    bool operator==(const JoystickReading&) const = default;
+};
+
 // A joystick message, posted to the capturing receiver.
 class JoystickEvent : public QEvent {
 public:
-    JoystickEvent(int message, std::uint32_t wParam, std::uint32_t lParam)
-        : QEvent(eventType()), m_message(message), m_wParam(wParam), m_lParam(lParam)
+    JoystickEvent(int message, const JoystickReading& reading)
+        : QEvent(eventType()), m_message(message), m_reading(reading)
     {
     }
     static QEvent::Type eventType();
 
     int message() const { return m_message; }
-    std::uint32_t wParam() const { return m_wParam; }
-    std::uint32_t lParam() const { return m_lParam; }
-    unsigned buttons() const { return m_wParam & 0xF; }
-    unsigned x() const { return m_lParam & 0xFFFF; }
-    unsigned y() const { return m_lParam >> 16; }
+    const JoystickReading& reading() const { return m_reading; }
 
 private:
     int m_message;
-    std::uint32_t m_wParam;
-    std::uint32_t m_lParam;
+    JoystickReading m_reading;
 };
 
 }  // namespace brikx::joystick

@@ -22,14 +22,15 @@ namespace {
 
 struct Message {
     int message;
-    std::uint32_t wParam;
+    unsigned buttons, changed;
     unsigned x, y;
     bool operator==(const Message&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Message& m)
 {
-    return out << std::hex << "{0x" << m.message << ", 0x" << m.wParam << std::dec << ", x " << m.x << ", y " << m.y << "}";
+    return out << std::hex << "{0x" << m.message << ", held 0x" << m.buttons << ", changed 0x" << m.changed << std::dec
+               << ", x " << m.x << ", y " << m.y << "}";
 }
 
 class Receiver : public QObject {
@@ -41,7 +42,8 @@ protected:
     {
         if (event->type() == JoystickEvent::eventType()) {
             auto* e = static_cast<JoystickEvent*>(event);
-            messages.push_back({e->message(), e->wParam(), e->x(), e->y()});
+            const joystick::JoystickReading& r = e->reading();
+            messages.push_back({e->message(), r.buttons, r.changed, r.x, r.y});
         }
     }
 };
@@ -88,10 +90,10 @@ TEST_F(JoystickTest, PushedRightAndPressedSendsMovesAndButtons)
     SDL_JoystickSetVirtualAxis(m_stick, 1, 32767);
     pumpEvents(60);
     const std::vector<Message> expected = {
-        {joystick::kJoy1Move, 0x1, 65535, 32768},
-        {joystick::kJoy1ButtonDown, 0x101, 65535, 32768},  // button 1 held, and it changed
-        {joystick::kJoy1Move, 0x0, 32768, 65535},          // pulled towards the player
-        {joystick::kJoy1ButtonUp, 0x100, 32768, 65535},
+        {joystick::kJoy1Move, 0x1, 0x0, 65535, 32768},
+        {joystick::kJoy1ButtonDown, 0x1, 0x1, 65535, 32768},  // button 1 held, and it changed
+        {joystick::kJoy1Move, 0x0, 0x0, 32768, 65535},        // pulled towards the player
+        {joystick::kJoy1ButtonUp, 0x0, 0x1, 32768, 65535},
     };
     EXPECT_EQ(m_receiver.messages, expected);
 }
@@ -107,7 +109,7 @@ TEST_F(JoystickTest, MovesWithinTheThresholdSendNothing)
 
     SDL_JoystickSetVirtualAxis(m_stick, 0, 1001);
     pumpEvents(80);
-    EXPECT_EQ(m_receiver.messages, (std::vector<Message>{{joystick::kJoy1Move, 0, 33769, 31768}}));
+    EXPECT_EQ(m_receiver.messages, (std::vector<Message>{{joystick::kJoy1Move, 0, 0, 33769, 31768}}));
 }
 
 TEST_F(JoystickTest, CaptureWithoutChangesOnlyReportsEveryPeriodUntilReleased)
@@ -117,7 +119,7 @@ TEST_F(JoystickTest, CaptureWithoutChangesOnlyReportsEveryPeriodUntilReleased)
     EXPECT_GE(m_receiver.messages.size(), 4u);
     EXPECT_LE(m_receiver.messages.size(), 11u) << "one a period, no more";
     for (const Message& m : m_receiver.messages)
-        EXPECT_EQ(m, (Message{joystick::kJoy1Move, 0, 32768, 32768}));
+        EXPECT_EQ(m, (Message{joystick::kJoy1Move, 0, 0, 32768, 32768}));
 
     joystick::releaseCapture(joystick::kJoystick1);
     pumpEvents(20);

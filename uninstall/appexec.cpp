@@ -40,8 +40,6 @@ constexpr ErrorRow kErrorTable[] = {
 constexpr std::int32_t kFirstUntabled = 32;
 constexpr std::string_view kSystemErrorPrefix = "Erreur syst\xE8me ";
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 void TAppExec::SetExePath(const std::string& value)
@@ -72,15 +70,6 @@ std::string TAppExec::commandLine() const
     for (const std::string& param : m_exeParams) {
         line += ' ';
         line += param;
-    }
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (isContinuationByte(line[i]))
-            continue;
-        if (characters++ == kMaxCommandLine) {
-            line.resize(i);
-            break;
-        }
     }
     return line;
 }

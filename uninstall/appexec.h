@@ -31,9 +31,6 @@ public:
 
 class TAppExec {
 public:
-    // The longest command line Execute hands to the system, in characters.
-    static constexpr std::size_t kMaxCommandLine = 255;
-
     // Change the current directory to ExePath before starting (when ExePath is not empty).
     bool ChangeDir() const { return m_changeDir; }
     void SetChangeDir(bool value) { m_changeDir = value; }
@@ -67,8 +64,8 @@ public:
     // The show command handed to the system: normal 1, minimized 2, maximized 3.
     ShowCommand showCommand() const { return m_showCommand; }
 
-    // The command line Execute starts: ExeName, then a blank and each parameter, cut to
-    // kMaxCommandLine characters (never inside a character).
+    // The command line Execute starts: ExeName, then a blank and each parameter, whole: a
+    // path is never cut, however long (a cut path could name a sibling of the file meant).
     std::string commandLine() const;
 
     // Changes the directory if asked, then starts the program, waiting for it if asked. Raises

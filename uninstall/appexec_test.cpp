@@ -98,7 +98,7 @@ TEST(AppExec, WindowStateSetsTheShowCommand)
     }
 }
 
-TEST(AppExec, CommandLineJoinsNameAndParametersWithBlanksAndCutsAt255Characters)
+TEST(AppExec, CommandLineJoinsNameAndParametersWithBlanksAndKeepsThemWhole)
 {
     TAppExec exec;
     exec.SetExeName("Purger.exe");
@@ -108,13 +108,12 @@ TEST(AppExec, CommandLineJoinsNameAndParametersWithBlanksAndCutsAt255Characters)
     exec.SetExeParams({"a b", "", "c\\"});  // nothing quoted or escaped
     EXPECT_EQ(exec.commandLine(), "Purger.exe a b  c\\");
 
+    // No length limit: a long install path reaches the purger whole.
     exec.SetExeParams({std::string(289, 'x')});
-    EXPECT_EQ(exec.commandLine(), "Purger.exe " + std::string(244, 'x'));
-
-    // A character is never cut in two: 255 characters, the last of them two bytes long.
+    EXPECT_EQ(exec.commandLine(), "Purger.exe " + std::string(289, 'x'));
     exec.SetExeName(std::string(254, 'n') + "\xC3\xA9" "more");
     exec.SetExeParams({});
-    EXPECT_EQ(exec.commandLine(), std::string(254, 'n') + "\xC3\xA9");
+    EXPECT_EQ(exec.commandLine(), std::string(254, 'n') + "\xC3\xA9" "more");
 }
 
 TEST_F(AppExecTest, StartsTheProgramInExePathWithItsParametersAndShowCommand)
@@ -131,21 +130,30 @@ TEST_F(AppExecTest, StartsTheProgramInExePathWithItsParametersAndShowCommand)
     EXPECT_EQ(received(), (std::vector<std::string>{"show=2", "C:\\My Games\\Brikx\\Uninstall.exe", "second"}));
 }
 
-TEST_F(AppExecTest, ALineOf300CharactersStartsWithItsFirst255)
+TEST_F(AppExecTest, LongCommandLinesReachTheProgramWhole)
 {
-    TAppExec exec;
-    exec.SetExeName("C:\\Tools\\Echo.exe");  // 17 characters
-    for (int i = 0; i < 10; ++i)
-        exec.ExeParams().push_back(std::string(28, static_cast<char>('a' + i)));  // 29 each with the blank
-    exec.SetWait(true);
-    ASSERT_EQ(exec.commandLine().size(), 255u);
-    exec.Execute();
-    // 17 + 8 * 29 = 249 characters, then the blank and five of the ninth parameter.
-    std::vector<std::string> expected = {"show=1"};
-    for (int i = 0; i < 8; ++i)
-        expected.push_back(std::string(28, static_cast<char>('a' + i)));
-    expected.push_back("iiiii");
-    EXPECT_EQ(received(), expected);
+    // Lengths around the old platform's cut at 255 characters, and a quoted path as the
+    // uninstaller hands the purger one from a 240-character install folder.
+    const std::string longFolder = "C:\\" + std::string(237, 'f');
+    const struct Case {
+        std::vector<std::string> params;
+        std::vector<std::string> received;
+    } cases[] = {
+        {{std::string(237, 'a')}, {std::string(237, 'a')}},  // 17 + 1 + 237 = 255 characters
+        {{std::string(238, 'a')}, {std::string(238, 'a')}},
+        {{std::string(28, 'a'), std::string(300, 'b'), "last"}, {std::string(28, 'a'), std::string(300, 'b'), "last"}},
+        {{"\"" + longFolder + "\\Uninstall.exe\""}, {longFolder + "\\Uninstall.exe"}},
+    };
+    for (const Case& c : cases) {
+        TAppExec exec;
+        exec.SetExeName("C:\\Tools\\Echo.exe");  // 17 characters
+        exec.SetExeParams(c.params);
+        exec.SetWait(true);
+        exec.Execute();
+        std::vector<std::string> expected = {"show=1"};
+        expected.insert(expected.end(), c.received.begin(), c.received.end());
+        EXPECT_EQ(received(), expected) << exec.commandLine().size() << " characters";
+    }
 }
 
 TEST_F(AppExecTest, ChangeDirWithAnEmptyPathLeavesTheDirectoryAndStarts)

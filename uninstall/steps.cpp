@@ -9,6 +9,7 @@
 #include "platform/winpath.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace brikx::uninstall {
@@ -31,6 +32,18 @@ bool climbs(const std::string& component)
         && component.find_first_not_of(". ") == std::string::npos;
 }
 
+// Whether the Windows paths A and B name the same existing folder, links and letter case aside.
+// A path that names nothing, or that no Windows path can be, names no folder.
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    try {
+        std::error_code ec;
+        return std::filesystem::equivalent(winpath::toHost(a), winpath::toHost(b), ec);
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool removeProgramLinks(Registry& registry)
@@ -46,17 +59,16 @@ bool removeProgramLinks(Registry& registry)
     return gameLinkGone && uninstallLinkGone;
 }
 
-std::string takeInstallDirectory(Registry& registry)
+std::string registeredInstallDirectory(Registry& registry)
 {
     registry.setRootKey(RootKey::LocalMachine);
-    registry.openKey(names::kSettingsKey, true);
-    std::string installDir = registry.readString(names::kDrive) + registry.readString(names::kDirectory);
-    registry.closeKey();
-    registry.deleteKey(names::kSettingsKey);
-    if (!installDir.empty())
-        return installDir;
-
-    if (!registry.openKey(names::kUninstallKey, false))
+    if (registry.openKeyReadOnly(names::kSettingsKey)) {
+        const std::string installDir = registry.readString(names::kDrive) + registry.readString(names::kDirectory);
+        registry.closeKey();
+        if (!installDir.empty())
+            return installDir;
+    }
+    if (!registry.openKeyReadOnly(names::kUninstallKey))
         return {};
     const std::string command = registry.readString(names::kUninstallString);
     registry.closeKey();
@@ -64,6 +76,29 @@ std::string takeInstallDirectory(Registry& registry)
     if (command.size() > suffix.size() && command.ends_with(suffix))
         return command.substr(0, command.size() - suffix.size());
     return {};
+}
+
+void requireRunningFrom(const std::string& installDir, const std::string& programFolder)
+{
+    if (installDir.empty())
+        throw Exception("No installation of Brikx is registered: nothing was removed");
+    // A bare drive ("C:") is the drive's root, as the installer put it there.
+    const std::string registered = installDir.back() == ':' ? installDir + "\\" : installDir;
+    if (!sameFolder(registered, programFolder)) {
+        std::string own = programFolder;
+        if (own.size() > 3 && own.back() == '\\')
+            own.pop_back();
+        throw Exception("Brikx is registered in " + installDir + ", but this uninstaller runs from " + own
+                        + ": nothing was removed");
+    }
+}
+
+std::string takeInstallDirectory(Registry& registry)
+{
+    const std::string installDir = registeredInstallDirectory(registry);
+    registry.setRootKey(RootKey::LocalMachine);
+    registry.deleteKey(names::kSettingsKey);
+    return installDir;
 }
 
 void copyPurger(const std::string& installDir, const std::string& windowsDir)

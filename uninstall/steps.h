@@ -17,8 +17,22 @@ namespace brikx::uninstall {
 // were deleted. Throws ERegistryException when "Programs" is not a text value.
 bool removeProgramLinks(Registry& registry);
 
-// The install directory: the settings key's "drive" value followed by its "directory" value.
-// The settings key is deleted. When the key gave nothing (a run that stopped after deleting
+// The install directory the registry names: the settings key's "drive" value followed by its
+// "directory" value, else the folder of the uninstall entry's "UninstallString" (which stays
+// until the last step, so a run that stopped after deleting the key still finds it). Reads
+// only. Empty when neither names one.
+std::string registeredInstallDirectory(Registry& registry);
+
+// Refuses, before anything is deleted, an uninstallation of a folder other than the one the
+// uninstaller runs from: the registry is no proof of where the installation is, and another
+// folder with an install log in it would be emptied while the real installation stays, now
+// unregistered. INSTALLDIR is the registered folder, PROGRAMFOLDER the uninstaller's own (both
+// Windows paths; the same folder however spelt passes). Throws Exception "No installation of
+// Brikx is registered: nothing was removed" for an empty INSTALLDIR, else "Brikx is registered
+// in <INSTALLDIR>, but this uninstaller runs from <PROGRAMFOLDER>: nothing was removed".
+void requireRunningFrom(const std::string& installDir, const std::string& programFolder);
+
+// The install directory as registeredInstallDirectory() finds it; the settings key is deleted. When the key gave nothing (a run that stopped after deleting
 // it), the directory is taken from the uninstall entry's "UninstallString", which stays until
 // the last step, so that a second run still finds the installation. Empty when neither names one.
 std::string takeInstallDirectory(Registry& registry);

@@ -211,6 +211,54 @@ TEST_F(StepsTest, TheInstallDirectoryComesFromTheSettingsKeyWhichIsDeleted)
     EXPECT_NO_THROW(deleteUninstallEntry(reg));
 }
 
+TEST_F(StepsTest, OnlyTheFolderItRunsFromIsUninstalled)
+{
+    fs::create_directories(m_prefix.hostC("Other"));
+    fs::create_directory_symlink(m_install.hostDir(), m_prefix.hostC("Linked"));
+    const struct Case {
+        const char* registered;
+        const char* runsFrom;
+        std::string refusal;  // empty: accepted
+    } cases[] = {
+        {"C:\\Program Files\\Orvel Brikx", "C:\\Program Files\\Orvel Brikx\\", ""},
+        {"c:\\PROGRAM FILES\\orvel brikx", "C:\\Program Files\\Orvel Brikx\\", ""},
+        {"C:\\Linked", "C:\\Program Files\\Orvel Brikx\\", ""},  // the same folder through a link
+        {"C:\\Other", "C:\\Program Files\\Orvel Brikx\\",
+         "Brikx is registered in C:\\Other, but this uninstaller runs from C:\\Program Files\\Orvel Brikx: nothing was removed"},
+        {"C:\\Program Files", "C:\\Program Files\\Orvel Brikx\\",
+         "Brikx is registered in C:\\Program Files, but this uninstaller runs from C:\\Program Files\\Orvel Brikx: nothing "
+         "was removed"},
+        {"C:", "C:\\Program Files\\Orvel Brikx\\",
+         "Brikx is registered in C:, but this uninstaller runs from C:\\Program Files\\Orvel Brikx: nothing was removed"},
+        {"C:", "C:\\", ""},
+        {"C:\\Missing", "C:\\Program Files\\Orvel Brikx\\",
+         "Brikx is registered in C:\\Missing, but this uninstaller runs from C:\\Program Files\\Orvel Brikx: nothing was removed"},
+        {"C:\\a|b", "C:\\Program Files\\Orvel Brikx\\",
+         "Brikx is registered in C:\\a|b, but this uninstaller runs from C:\\Program Files\\Orvel Brikx: nothing was removed"},
+        {"", "C:\\Program Files\\Orvel Brikx\\", "No installation of Brikx is registered: nothing was removed"},
+    };
+    for (const Case& c : cases) {
+        std::string refusal;
+        try {
+            requireRunningFrom(c.registered, c.runsFrom);
+        } catch (const Exception& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal) << c.registered;
+    }
+}
+
+TEST_F(StepsTest, TheRegisteredFolderIsReadWithoutDeletingAnything)
+{
+    Registry reg;
+    EXPECT_EQ(registeredInstallDirectory(reg), kDir);
+    reg.setRootKey(RootKey::LocalMachine);
+    EXPECT_TRUE(reg.keyExists(names::kSettingsKey));
+    reg.deleteKey(names::kSettingsKey);
+    EXPECT_EQ(registeredInstallDirectory(reg), kDir);  // from the uninstall entry
+    EXPECT_FALSE(reg.keyExists(names::kSettingsKey));
+}
+
 TEST_F(StepsTest, PurgerIsCopiedIntoTheWindowsDirectory)
 {
     m_install.writeFile("Purger.exe", std::string("\x7f" "ELF\0\1", 6));

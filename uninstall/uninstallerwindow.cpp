@@ -31,7 +31,7 @@ QPushButton* makeButton(QWidget* parent, const char* text)
 
 }  // namespace
 
-UninstallerWindow::UninstallerWindow()
+UninstallerWindow::UninstallerWindow() : programFolder(sysinfo::programDirectory())
 {
     setWindowTitle(QStringLiteral("Brikx Uninstaller"));
     setBorderStyle(BorderStyle::Single);
@@ -88,8 +88,10 @@ void UninstallerWindow::setStatus(QLabel* label, const QString& text, const QCol
 
 void UninstallerWindow::startClick()
 {
-    setStatus(linksStatus, QStringLiteral("1. Removing link from Programs folder ..."));
     Registry registry;
+    // Before the first deletion: only the installation this uninstaller belongs to is removed.
+    requireRunningFrom(registeredInstallDirectory(registry), programFolder);
+    setStatus(linksStatus, QStringLiteral("1. Removing link from Programs folder ..."));
     if (removeProgramLinks(registry))
         setStatus(linksStatus, QStringLiteral("1. Link removed from start menu!"), kSucceeded);
     else

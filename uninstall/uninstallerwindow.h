@@ -16,6 +16,8 @@
 #include <QColor>
 #include <QString>
 
+#include <string>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -32,7 +34,9 @@ public:
 
     UninstallerWindow();
 
-    // Runs the four steps synchronously, repainting each status as it changes. An error stops
+    // Runs the four steps synchronously, repainting each status as it changes. A registered
+    // install directory other than programFolder is refused before anything is deleted, with
+    // every status as it was. An error stops
     // the steps where it happens (the statuses shown stay, Start stays) and reaches the guard.
     void startClick();
     // Starts the purger, then ends the program without closing the window, so FormClose does
@@ -52,6 +56,8 @@ public:
     QLabel* entryStatus;
     TAppExec purgerLauncher;
     bool uninstallDone = false;
+    // The folder this program runs from, in drive form: the only install directory it removes.
+    std::string programFolder;
 
 private:
     // Shows TEXT in LABEL (in COLOR when given) and repaints the label and then the window at

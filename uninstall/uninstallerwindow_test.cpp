@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -74,6 +75,8 @@ protected:
         m_app->setTitle(QStringLiteral("Brikx Uninstaller"));
         m_app->setErrorBox([this](const QString&, const QString& text) { m_errors << text; });
         m_window = m_app->createForm<UninstallerWindow>();
+        // The tests' program does not lie in the installation it uninstalls.
+        m_window->programFolder = test::FakeInstallation::kInstallDir;
         m_window->Show();
         ASSERT_TRUE(test::spinUntil([this] { return Form::activeForm() == m_window; }));
     }
@@ -232,6 +235,34 @@ TEST_F(UninstallWindowTest, AFailureAfterTheSettingsKeyIsGoneLeavesASecondRunAbl
     EXPECT_FALSE(reg.keyExists(names::kUninstallKey));
     EXPECT_TRUE(m_window->uninstallDone);
     EXPECT_EQ(m_window->purgerLauncher.ExeParams().size(), 1u);
+}
+
+TEST_F(UninstallWindowTest, ARegisteredFolderThatIsNotItsOwnIsRefusedBeforeAnythingGoes)
+{
+    // The registry names another folder holding a log of its own, as a hostile edit would.
+    fs::create_directories(m_prefix.hostC("Other"));
+    std::ofstream(m_prefix.hostC("Other/Brikx.log"), std::ios::binary) << "keep.txt\r\nUninstall.exe\r\n";
+    std::ofstream(m_prefix.hostC("Other/keep.txt")) << "a file of the user";
+    std::ofstream(m_prefix.hostC("Other/Uninstall.exe")) << "another program";
+    Registry reg;
+    reg.setRootKey(RootKey::LocalMachine);
+    reg.openKey(names::kSettingsKey, false);
+    reg.writeString(names::kDirectory, "\\Other");
+    reg.closeKey();
+
+    m_window->startButton->click();
+    EXPECT_EQ(m_errors, QStringList{"Brikx is registered in C:\\Other, but this uninstaller runs from "
+                                    + kDir + ": nothing was removed."});
+    EXPECT_EQ(m_window->linksStatus->text(), "1. Remove link from Programs folder");
+    EXPECT_EQ(m_window->registryStatus->text(), "2. Remove registry entries");
+    EXPECT_TRUE(m_window->startButton->isVisible());
+    EXPECT_FALSE(m_window->uninstallDone);
+    EXPECT_TRUE(fs::exists(m_prefix.hostC("Other/keep.txt")));
+    EXPECT_TRUE(fs::exists(m_install.hostLink(names::kGameLink)));
+    EXPECT_TRUE(fs::exists(m_install.host("Brikxgame.exe")));
+    EXPECT_TRUE(reg.keyExists(names::kSettingsKey));
+    EXPECT_TRUE(reg.keyExists(names::kUninstallKey));
+    EXPECT_TRUE(m_window->purgerLauncher.ExeParams().empty());
 }
 
 TEST_F(UninstallWindowTest, ExitStartsThePurgerOnceAndEnds)

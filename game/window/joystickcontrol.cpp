@@ -34,12 +34,12 @@ JoyZone zoneOf(int x, int y)
 
 }  // namespace
 
-JoyState joyStateFrom(std::uint32_t wParam, std::uint32_t lParam)
+JoyState joyStateFrom(const joystick::JoystickReading& reading)
 {
     JoyState state;
-    state.buttons = wParam & 0xF;
-    state.X = scaled(lParam & 0xFFFF);
-    state.Y = -scaled(lParam >> 16);
+    state.buttons = reading.buttons & 0xF;
+    state.X = scaled(reading.x);
+    state.Y = -scaled(reading.y);
     state.zone = zoneOf(state.X, state.Y);
     return state;
 }
@@ -55,7 +55,7 @@ protected:
         if (event->type() != joystick::JoystickEvent::eventType())
             return;
         auto* e = static_cast<joystick::JoystickEvent*>(event);
-        m_control.message(e->message(), e->wParam(), e->lParam());
+        m_control.message(e->message(), e->reading());
     }
 
 private:
@@ -134,7 +134,7 @@ void JoystickControl::raise(const TNotifyEvent& event, JoystickControl* sender)
         guard([&] { event(sender); });
 }
 
-void JoystickControl::message(int message, std::uint32_t wParam, std::uint32_t lParam)
+void JoystickControl::message(int message, const joystick::JoystickReading& reading)
 {
     const TNotifyEvent* specific = nullptr;
     int stick = 1;
@@ -147,7 +147,7 @@ void JoystickControl::message(int message, std::uint32_t wParam, std::uint32_t l
     case joystick::kJoy2ButtonUp: specific = &OnJoyStick2Up; stick = 2; break;
     default: return;
     }
-    m_state[stick - 1] = joyStateFrom(wParam, lParam);
+    m_state[stick - 1] = joyStateFrom(reading);
     raise(*specific, this);
     raise(stick == 1 ? OnJoyStick1Change : OnJoyStick2Change, this);
 }

@@ -5,6 +5,8 @@
 // unplugged and plugged in again, is captured as soon as it appears.
 #pragma once
 
+#include "toolkit/joystick.h"
+
 #include <QFlags>
 #include <QObject>
 #include <QTimer>
@@ -31,11 +33,11 @@ struct JoyState {
     bool held(int button) const { return buttons & (1u << (button - 1)); }
 };
 
-// The state a joystick message gives: WPARAM's bits 0 to 3 are buttons 1 to 4, LPARAM holds x
-// in its low and y in its high 16 bits, 0 to 65535 with 32768 at rest and y growing towards the
-// player. Positions are scaled with truncation towards zero; an axis counts as pushed beyond
-// a third of its travel (X <= -3334 left, X > 3334 right, the same for Y).
-JoyState joyStateFrom(std::uint32_t wParam, std::uint32_t lParam);
+// The state a joystick reading gives: buttons 1 to 4 held, and the position scaled from 0 to
+// 65535 (32768 at rest, y growing towards the player) with truncation towards zero; an axis
+// counts as pushed beyond a third of its travel (X <= -3334 left, X > 3334 right, the same
+// for Y).
+JoyState joyStateFrom(const joystick::JoystickReading& reading);
 
 class JoystickControl : public QObject {
 public:
@@ -69,7 +71,7 @@ public:
 
     // A joystick message as the services post it: updates the stick's state, raises the
     // message's own event and then the stick's change event. Other messages are ignored.
-    void message(int message, std::uint32_t wParam, std::uint32_t lParam);
+    void message(int message, const joystick::JoystickReading& reading);
 
 private:
     class Receiver;

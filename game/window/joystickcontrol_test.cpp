@@ -15,9 +15,10 @@ using brikx::test::pumpEvents;
 
 namespace {
 
-std::uint32_t position(unsigned x, unsigned y)
+// A reading of a stick at (X, Y) holding BUTTONS.
+joystick::JoystickReading reading(unsigned x, unsigned y, unsigned buttons = 0)
 {
-    return x | (y << 16);
+    return {buttons, 0, std::uint16_t(x), std::uint16_t(y)};
 }
 
 }  // namespace
@@ -48,12 +49,12 @@ TEST(JoyState, PositionsScaleAndFallIntoNineZones)
         {32768, 32768 + 10926, 0, -3334, JoyZone::Down},
     };
     for (const Case& c : cases) {
-        const JoyState s = joyStateFrom(0, position(c.x, c.y));
+        const JoyState s = joyStateFrom(reading(c.x, c.y));
         EXPECT_EQ(s.X, c.X) << c.x << "," << c.y;
         EXPECT_EQ(s.Y, c.Y) << c.x << "," << c.y;
         EXPECT_EQ(s.zone, c.zone) << c.x << "," << c.y;
     }
-    const JoyState buttons = joyStateFrom(0x105, position(32768, 32768));
+    const JoyState buttons = joyStateFrom(reading(32768, 32768, 0x5));
     EXPECT_TRUE(buttons.held(1));
     EXPECT_FALSE(buttons.held(2));
     EXPECT_TRUE(buttons.held(3));
@@ -73,11 +74,11 @@ TEST(JoystickControl, MessagesRaiseTheirEventThenTheChangeEvent)
     control.OnJoyStick2Change = [&](JoystickControl* sender) {
         log += "2change(" + std::to_string(sender->state(2).buttons) + ") ";
     };
-    control.message(joystick::kJoy1Move, 0, position(65535, 32768));
-    control.message(joystick::kJoy1ButtonUp, 0, position(65535, 32768));
-    control.message(joystick::kJoy2ButtonDown, 0x101, position(32768, 32768));
-    control.message(joystick::kJoy2ButtonUp, 0, position(32768, 32768));
-    control.message(0x3A5, 1, 0);
+    control.message(joystick::kJoy1Move, reading(65535, 32768));
+    control.message(joystick::kJoy1ButtonUp, reading(65535, 32768));
+    control.message(joystick::kJoy2ButtonDown, reading(32768, 32768, 0x1));
+    control.message(joystick::kJoy2ButtonUp, reading(32768, 32768));
+    control.message(0x3A5, reading(0, 0, 1));
     EXPECT_EQ(log, "1move 1change 1change 2down 2change(1) 2change(0) ");
     EXPECT_EQ(control.state(1).zone, JoyZone::Right);
 }
