@@ -159,7 +159,7 @@ TEST(MidiFileInstruments, InstrumentsPlayedByBankAndProgram)
     band.ev(0, {0x90, 60, 100}).ev(10, {0xC0, 48}).ev(0, {0xB2, 0, 8}).ev(0, {0xC2, 4}).ev(0, {0x92, 64, 90})
         .ev(0, {0xC3, 30}).end(0);  // channel 4 chooses but never plays
     Track drums;
-    drums.ev(0, {0x99, 36, 100}).ev(0, {0xC9, 25}).ev(5, {0x99, 38, 100}).end(0);
+    drums.ev(0, {0x99, 36, 100}).ev(5, {0xC9, 25}).ev(0, {0x99, 38, 100}).end(0);  // a kit chosen after a note
     const struct {
         const char* what;
         Bytes file;

@@ -53,8 +53,8 @@ SoundFonts soundFonts(const std::string& own)
             return {first, {}};
     }
     const std::string system = systemSoundFont();
-    if (!own.empty() && fileExists(own))
-        return {winpath::toHost(own).string(), system};
+    if (!own.empty())
+        return {own, system};
     return {system, {}};
 }
 
@@ -95,7 +95,7 @@ struct Engine {
     std::bitset<kChannels> defaultPrograms;  // the track's channels that need the default instrument
     std::set<std::pair<int, int>> instruments;  // the track's, as (bank, program)
 
-    std::string ownFont;       // the game's soundfont, when offered before the set-up began
+    std::string ownFont;       // the game's soundfont (a host path), offered before the set-up began
     std::string fallbackFont;  // to read when a track needs it; empty once read or when none
     bool readingFallback = false;
     std::thread fallbackReader;
@@ -375,9 +375,12 @@ void unload() { load(nullptr); }
 void offerSoundFont(const std::string& path)
 {
     Engine& e = engine();
+    // Looked for here, on the program's thread: the set-up's thread may run after the
+    // program's folders have changed (a test's own prefix gone).
     std::lock_guard lock(e.mutex);
-    if (!e.started && e.ownFont.empty())
-        e.ownFont = path;
+    if (e.started || !e.ownFont.empty() || !fileExists(path))
+        return;
+    e.ownFont = winpath::toHost(path).string();
 }
 
 void play()
