@@ -31,6 +31,11 @@ inline constexpr const char* kTrack = "track";
 inline constexpr const char* kScoresKey = "SOFTWARE\\Orvel\\Brikx\\Scores";
 inline constexpr const char* kLastName = "last name";
 
+// Choices of the game window's Extras menu, a subkey of the settings key like the scores:
+// "opponent", the computer player's strength ("easy", "normal" or "hard").
+inline constexpr const char* kExtrasKey = "SOFTWARE\\Orvel\\Brikx\\Extras";
+inline constexpr const char* kOpponent = "opponent";
+
 // The entry in the system's list of removable programs, under the local machine's root.
 inline constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx";
 inline constexpr const char* kDisplayName = "DisplayName";

@@ -1,6 +1,7 @@
 // Compresses and expands a fixed mixed corpus with the LZRW1/KH coder (through the PMCS10
 // stream, as the file source uses it) and, in the same run, with lz4's fastest level and zlib
-// level 1, and prints ratio and speed side by side. The corpus is made or taken from files that
+// level 1, and prints ratio and speed side by side. "lzrw1kh xN" compresses the same stream
+// with every core (N threads, as the pmcs tool does); it expands on one, like the others. The corpus is made or taken from files that
 // every Debian machine has: the licence texts of base-files, the bash executable, a bitmap drawn
 // here, and those two files deflated at zlib's best level as already-compressed data.
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "filesource/compressstream.h"
+#include "filesource/parallelcompressor.h"
 
 namespace {
 
@@ -119,6 +121,16 @@ Bytes pmcsCompress(const Bytes& in)
     return destination.take();
 }
 
+Bytes pmcsCompressOnEveryCore(const Bytes& in)
+{
+    static brikx::ParallelCompressor compressor;
+    brikx::io::ViewStream source(in);
+    brikx::io::MemoryStream destination;
+    destination.reserve(in.size() + in.size() / 32 + 64);
+    compressor.WriteCompressed(source, destination, std::int64_t(in.size()));
+    return destination.take();
+}
+
 // Like the lz4 and zlib sides, the expander is told the size to expect, so each side fills a
 // buffer of the right size once.
 Bytes pmcsExpand(const Bytes& in, std::size_t size)
@@ -198,11 +210,17 @@ int main(int argc, char** argv)
         all.insert(all.end(), item.data.begin(), item.data.end());
     corpus.push_back({"all", all});
 
+    const std::string everyCore = "lzrw1kh x" + std::to_string(brikx::ParallelCompressor().threads());
     const Coder coders[] = {{"lzrw1kh", pmcsCompress, pmcsExpand},
+                            {everyCore.c_str(), pmcsCompressOnEveryCore, pmcsExpand},
                             {"lz4 fast", lz4Compress, lz4Expand},
                             {"zlib -1", zlibCompress, zlibExpand}};
-    std::printf("%-11s %9s  %-9s %7s %11s %11s\n", "data", "bytes", "coder", "ratio", "comp MB/s", "exp MB/s");
+    std::printf("%-11s %9s  %-11s %7s %11s %11s\n", "data", "bytes", "coder", "ratio", "comp MB/s", "exp MB/s");
     for (const auto& item : corpus) {
+        if (pmcsCompressOnEveryCore(item.data) != pmcsCompress(item.data)) {
+            std::fprintf(stderr, "%s on every core is not the stream of one core for %s\n", everyCore.c_str(), item.name);
+            return 1;
+        }
         for (const Coder& c : coders) {
             const Bytes packed = c.compress(item.data);
             if (c.expand(packed, item.data.size()) != item.data) {
@@ -211,7 +229,7 @@ int main(int argc, char** argv)
             }
             const double comp = rate(item.data.size(), seconds, [&] { (void)c.compress(item.data); });
             const double exp = rate(item.data.size(), seconds, [&] { (void)c.expand(packed, item.data.size()); });
-            std::printf("%-11s %9zu  %-9s %7.3f %11.1f %11.1f\n", item.name, item.data.size(), c.name,
+            std::printf("%-11s %9zu  %-11s %7.3f %11.1f %11.1f\n", item.name, item.data.size(), c.name,
                         double(packed.size()) / double(item.data.size()), comp, exp);
         }
     }

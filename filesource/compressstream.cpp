@@ -49,10 +49,14 @@ void TCompressStream::WriteCompressed(io::Stream& source, io::Stream& destinatio
     std::int64_t total = 0;
     while (count > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, kBlockSize));
-        const std::size_t got = source.read(piece.data(), want);
+        // A source in memory lends its bytes instead of copying them.
+        const std::uint8_t* input = source.readInPlace(want);
+        const std::size_t got = input != nullptr ? want : source.read(piece.data(), want);
         if (got == 0)
             break;
-        const std::uint16_t length = coder->CompressBlock(piece.data(), got, encoded.data());
+        if (input == nullptr)
+            input = piece.data();
+        const std::uint16_t length = coder->CompressBlock(input, got, encoded.data());
         total += 4 + length;
         if (total > std::numeric_limits<std::int32_t>::max())
             throw ELzrw1KHCompressor("Data too large for one compressed stream: its total passes 2 GB");
@@ -81,26 +85,35 @@ void TCompressStream::ReadCompressed(io::Stream& source, io::Stream& destination
     std::vector<std::uint8_t> block(kMaxEncodedSize);
     std::vector<std::uint8_t> expanded(kBlockSize);
     for (int index = 1; total > 0; ++index) {
-        const std::string which = "Damaged compressed stream, block " + std::to_string(index) + ": ";
+        const auto which = [index] { return "Damaged compressed stream, block " + std::to_string(index) + ": "; };
         const std::int32_t length = readOrExplain(total, [&] { return source.readInt32(); });
         if (length < 1 || static_cast<std::size_t>(length) > kMaxEncodedSize)
-            throw ELzrw1KHCompressor(which + "its length " + std::to_string(length) + " is not between 1 and 32784");
+            throw ELzrw1KHCompressor(which() + "its length " + std::to_string(length) + " is not between 1 and 32784");
         if (std::int64_t{length} + 4 > total)
-            throw ELzrw1KHCompressor(which + "the stream's total disagrees with the blocks (" +
+            throw ELzrw1KHCompressor(which() + "the stream's total disagrees with the blocks (" +
                                      std::to_string(total) + " bytes left, the block needs " +
                                      std::to_string(std::int64_t{length} + 4) + ")");
-        readOrExplain(total, [&] {
-            source.readExact(block.data(), static_cast<std::size_t>(length));
-            return 0;
-        });
-        std::size_t size;
-        try {
-            size = ExpandBlock(block.data(), static_cast<std::size_t>(length), expanded.data());
-        } catch (const ELzrw1KHCompressor& e) {
-            // Inside a stream the block's number takes the place of the coder's own prefix.
-            throw ELzrw1KHCompressor(which + (e.fault().empty() ? e.message() : e.fault()));
+        // A source in memory lends its bytes, and a stored block goes out as it lies.
+        const std::uint8_t* encoded = source.readInPlace(static_cast<std::size_t>(length));
+        if (encoded == nullptr) {
+            readOrExplain(total, [&] {
+                source.readExact(block.data(), static_cast<std::size_t>(length));
+                return 0;
+            });
+            encoded = block.data();
         }
-        destination.write(expanded.data(), size);
+        if (encoded[0] == kStoredKind) {
+            destination.write(encoded + 1, static_cast<std::size_t>(length) - 1);
+        } else {
+            std::size_t size;
+            try {
+                size = ExpandBlock(encoded, static_cast<std::size_t>(length), expanded.data());
+            } catch (const ELzrw1KHCompressor& e) {
+                // Inside a stream the block's number takes the place of the coder's own prefix.
+                throw ELzrw1KHCompressor(which() + (e.fault().empty() ? e.message() : e.fault()));
+            }
+            destination.write(expanded.data(), size);
+        }
         total -= length + 4;
     }
 }

@@ -1,8 +1,13 @@
 #include "filesource/compressstream.h"
+#include "filesource/testinputs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <string>
@@ -13,6 +18,8 @@ namespace {
 
 using namespace lzrw1kh;
 using Bytes = std::vector<std::uint8_t>;
+using test::fnv1a;
+using test::generatedInput;
 
 Bytes compressStream(const Bytes& data)
 {
@@ -104,6 +111,110 @@ TEST(CompressStreamTest, RoundTripsAroundTheBlockLimits)
                 b = std::uint8_t(kind == 0 ? rng() : kind == 1 ? 'a' + rng() % 3 : (rng() % 64 == 0 ? rng() : 0));
             ASSERT_EQ(expandStream(compressStream(data)), data);
         }
+    }
+}
+
+// The coder's output is a fixed format, and other implementations expand it: any change to the
+// coder must keep writing the very bytes it wrote when these lengths and FNV-1a hashes were
+// recorded.
+TEST(CompressStreamTest, WritesTheRecordedStreams)
+{
+    struct Case {
+        const char* kind;
+        std::size_t size;
+        std::size_t streamLength;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"noise", 5, 20, 0x73EE30212A27C90Aull},
+        {"noise", 40, 55, 0xF0C35B03176988F2ull},
+        {"noise", 1000, 1015, 0x36103F4A4ECBF04Full},
+        {"noise", 32783, 32798, 0xF05036F9A2BDAB98ull},
+        {"noise", 32784, 32804, 0xEEE1948E46FF7885ull},
+        {"noise", 100000, 100030, 0xD89D10055B7A0807ull},
+        {"prose", 5, 20, 0xD430412948536903ull},
+        {"prose", 40, 53, 0x8AD5AB780A8D2FFCull},
+        {"prose", 1000, 411, 0x2814B9537E352743ull},
+        {"prose", 32783, 11123, 0x5012AF548E95344Cull},
+        {"prose", 32784, 11115, 0x4C5794580C1463AEull},
+        {"prose", 100000, 34008, 0x30D0AEB19F3BE47Bull},
+        {"records", 5, 20, 0x33D6B5840059A099ull},
+        {"records", 40, 39, 0x20CB43A10CA98B5Eull},
+        {"records", 1000, 644, 0x307D840BEF2CD666ull},
+        {"records", 32783, 17628, 0x3B73B900F912148Eull},
+        {"records", 32784, 17355, 0xB58E4D4B8D96DC26ull},
+        {"records", 100000, 53599, 0x9464B8E0A34A00F2ull},
+        {"picture", 5, 20, 0x2F7BA0D8EC7C852Full},
+        {"picture", 40, 27, 0xF90F663E55B806D2ull},
+        {"picture", 1000, 201, 0xAA63A7FF598F3155ull},
+        {"picture", 32783, 6009, 0xD91FD3F7B1E17AE5ull},
+        {"picture", 32784, 6017, 0x25BE2F7C3C4BEDE7ull},
+        {"picture", 100000, 18345, 0xE27D1B78C20885C2ull},
+        {"runs", 5, 20, 0x77FB31F02572DB18ull},
+        {"runs", 40, 24, 0xF75AFBC7060826E5ull},
+        {"runs", 1000, 21, 0x8E25903508D29132ull},
+        {"runs", 32783, 105, 0xEF307E8FE7C501E4ull},
+        {"runs", 32784, 105, 0xB43FD0122BBC5F02ull},
+        {"runs", 100000, 386, 0xC0F740360C2E604Full},
+        {"echoes", 5, 20, 0x0F721C5042391DD0ull},
+        {"echoes", 40, 55, 0x4BAA731CB05DAEC7ull},
+        {"echoes", 1000, 648, 0x84C63FF6B2918C7Cull},
+        {"echoes", 32783, 17725, 0x6A55A7C2EEBDD4ABull},
+        {"echoes", 32784, 17138, 0x2B574DE5A1A2934Dull},
+        {"echoes", 100000, 55501, 0xE201289376DB7351ull},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t seed = c.size * 131 + std::string(c.kind).size();
+        const Bytes data = generatedInput(c.kind, c.size, seed);
+        const Bytes stream = compressStream(data);
+        char line[128];
+        std::snprintf(line, sizeof line, "{\"%s\", %zu, %zu, 0x%016llXull},", c.kind, c.size, stream.size(),
+                      static_cast<unsigned long long>(fnv1a(stream)));
+        EXPECT_EQ(stream.size(), c.streamLength) << line;
+        EXPECT_EQ(fnv1a(stream), c.hash) << line;
+        EXPECT_EQ(expandStream(stream), data) << line;
+    }
+}
+
+// The fuzz target's saved streams were written by the coder too: expanded and compressed
+// again, each gives its own bytes back.
+TEST(CompressStreamTest, RewritesTheSavedStreams)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BRIKX_PMCS_SEEDS)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes saved{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(compressStream(expandStream(saved)), saved);
+        ++count;
+    }
+    EXPECT_GT(count, 0) << "no saved streams in " << BRIKX_PMCS_SEEDS;
+}
+
+// A source that lends none of its bytes, the way a file does.
+class LendingNothing : public io::ViewStream {
+public:
+    using io::ViewStream::ViewStream;
+    const std::uint8_t* readInPlace(std::size_t) override { return nullptr; }
+};
+
+// Streams whose bytes lie in memory are coded in place; others through the coder's own
+// buffers. Both ways write and read the same streams.
+TEST(CompressStreamTest, SourcesThatLendNothingGiveTheSameStreams)
+{
+    for (const char* kind : {"prose", "noise", "runs"}) {
+        SCOPED_TRACE(kind);
+        const Bytes data = generatedInput(kind, 2 * kBlockSize + 100, 5);
+        const Bytes stream = compressStream(data);
+        LendingNothing source(data);
+        io::MemoryStream written;
+        TCompressStream().WriteCompressed(source, written, static_cast<std::int64_t>(data.size()));
+        EXPECT_EQ(written.data(), stream);
+        LendingNothing packed(stream);
+        io::MemoryStream expanded;
+        TCompressStream().ReadCompressed(packed, expanded);
+        EXPECT_EQ(expanded.data(), data);
+        EXPECT_EQ(packed.position(), static_cast<std::int64_t>(stream.size()));
     }
 }
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brikx {
 
 using namespace lzrw1kh;
@@ -52,9 +56,13 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 // every position, which spares the fast path a test.
 constexpr std::int16_t kEmptySlot = -32768;
 
-// The encoder's fast path runs while this many input bytes are left: enough for its word-wide
-// reads (a 4-byte load, the longest match).
-constexpr std::size_t kEncodeMargin = 24;
+// The encoder's fast path runs while more than this many input bytes are left: enough for the
+// slots of 16 positions (33 bytes) and its word-wide reads (the longest match, 18 bytes).
+constexpr std::size_t kEncodeMargin = 33;
+
+// A position's entry in the coder's chunk: its table slot, and this flag when 16 equal bytes
+// start there.
+constexpr std::uint16_t kRunFlag = 0x8000;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
 [[gnu::always_inline]] inline std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
@@ -95,6 +103,48 @@ unsigned hashOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
     return ((key * 40543u) >> 4) & (kHashEntries - 1);
 }
 
+// The slots of positions p[0] to p[count - 1], with kRunFlag where 16 equal bytes start,
+// 16 positions at a time: reads p[0] to p[count rounded up to 16, + 16]. Only the low 16 bits
+// of a key reach its slot, so 16-bit lanes give the very slots of hashOf.
+void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot)
+{
+    for (std::size_t at = 0; at < count; at += 16, p += 16, slot += 16) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i multiplier = _mm_set1_epi16(static_cast<short>(40543));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const auto slots8 = [&](__m128i k0, __m128i k1, __m128i k2) {
+            const __m128i key = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(k0, 8), _mm_slli_epi16(k1, 4)), k2);
+            return _mm_srli_epi16(_mm_mullo_epi16(key, multiplier), 4);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
+                         slots8(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero), _mm_unpacklo_epi8(b2, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + 8),
+                         slots8(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero), _mm_unpackhi_epi8(b2, zero)));
+        // Bit i: p[i] equals p[i + 1], for i up to 31.
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+        std::uint32_t run = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, b1))) |
+                            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c0, c1))) << 16);
+#else
+        std::uint32_t run = 0;
+        for (unsigned i = 0; i < 32; ++i)
+            run |= std::uint32_t{p[i] == p[i + 1]} << i;
+        for (unsigned i = 0; i < 16; ++i)
+            slot[i] = static_cast<std::uint16_t>(hashOf(p[i], p[i + 1], p[i + 2]));
+#endif
+        // Bit i: p[i] to p[i + 15] are equal, that is 15 neighbours in a row from i on.
+        run &= run >> 1;
+        run &= run >> 2;
+        run &= run >> 4;
+        run &= run >> 7;
+        for (unsigned starts = run & 0xFFFF; starts != 0; starts &= starts - 1)
+            slot[std::countr_zero(starts)] |= kRunFlag;
+    }
+}
+
 // How many bytes a and b have in common from their start, at most limit (which is at most 18).
 std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
 {
@@ -104,6 +154,31 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
     while (k < limit && a[k] == b[k])
         ++k;
     return k;
+}
+
+// Writes 24 bytes at op that repeat the distance (1 to 7) bytes before it, built in a
+// register: reading back bytes just written would wait for the stores.
+[[gnu::always_inline]] inline void repeatPattern(std::uint8_t* op, std::size_t distance)
+{
+    // The pattern's bytes, doubled until they fill a word: by 8 × distance bits, then by
+    // these (0 where the word is full already).
+    constexpr std::uint64_t kPattern[8] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+                                           0xFFFFFFFFFFFFFF};
+    constexpr std::uint8_t kSecond[8] = {0, 16, 32, 48, 0, 0, 0, 0};
+    constexpr std::uint8_t kThird[8] = {0, 32, 0, 0, 0, 0, 0, 0};
+    // The next word starts r = 8 mod distance bytes further into the pattern: its bytes are
+    // the word's from r on, then the word's from 2r - 8 on (the same bytes where both reach).
+    constexpr std::uint8_t kDown[8] = {0, 0, 0, 16, 0, 24, 16, 8};   // 8r
+    constexpr std::uint8_t kUp[8] = {0, 0, 0, 32, 0, 16, 32, 48};    // 64 - 16r, 0 for r = 0
+    std::uint64_t word = load64(op - distance) & kPattern[distance];
+    word |= word << (8 * distance);
+    word |= word << kSecond[distance];
+    word |= word << kThird[distance];
+    std::memcpy(op, &word, 8);
+    word = (word >> kDown[distance]) | (word << kUp[distance]);
+    std::memcpy(op + 8, &word, 8);
+    word = (word >> kDown[distance]) | (word << kUp[distance]);
+    std::memcpy(op + 16, &word, 8);
 }
 
 [[noreturn]] void damaged(const std::string& what)
@@ -157,74 +232,91 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     unsigned word = 0;
     // Each pass writes at most 6 bytes from y <= length on, which the output area allows for.
 
-    // Fast path, a group at a time while the input has room for the word-wide reads and the
-    // output for a whole group: the same decisions as the careful path below, made on words
-    // instead of bytes. The output is looked at once a group: an encoding that outgrows the
+    // Fast path while the input has room for its word-wide reads and the slots of whole
+    // stretches of positions, and the output for a whole group: the same decisions as the
+    // careful path below. The slots come from chunkSlots a stretch at a time; a stretch of
+    // literals is scanned in a tight loop and copied in one go when the next copy, run or the
+    // group's end comes. The output is looked at once a group: an encoding that outgrows the
     // input inside a group is stored in the end all the same, and the group's bytes still fit.
-    constexpr std::size_t kGroupBytes = 2 + 16 * 4;
-    if (kLittleEndian && length >= kEncodeMargin) {
+    constexpr std::size_t kGroupBytes = 2 + 16 * 4 + 16;  // and the scratch of a literal copy
+    if (kLittleEndian && length > kEncodeMargin) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
         std::int16_t* __restrict slots = table;
         const std::size_t fastEnd = length - kEncodeMargin;
-        while (x <= fastEnd && y <= length && kEncodeAreaSize - y >= kGroupBytes) {
+        const std::uint16_t* known = m_chunk.data();  // known[x - chunkStart], x below chunkEnd
+        std::size_t chunkStart = 0;
+        std::size_t chunkEnd = 0;
+        while (x < fastEnd) {
             if (items == 16) {
+                if (y > length || kEncodeAreaSize - y < kGroupBytes)
+                    break;
+                out[control] = static_cast<std::uint8_t>(word >> 8);
+                out[control + 1] = static_cast<std::uint8_t>(word);
                 control = y;
                 y += 2;
                 items = 0;
                 word = 0;
             }
-            do {
-                ++items;
-                word <<= 1;
-                const std::uint32_t w = load32(in + x);
-                const auto v = static_cast<std::uint8_t>(w);
-                // A run of 16 or more: bytes 0 to 8 and 7 to 15 each equal their neighbour.
-                // One test that seldom passes, where testing two bytes first would guess
-                // wrong at every pair of equal bytes.
-                if (((load64(in + x) ^ load64(in + x + 1)) | (load64(in + x + 7) ^ load64(in + x + 8))) == 0)
-                    [[unlikely]] {
-                    const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
-                    out[y] = 0;
-                    out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
-                    out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
-                    out[y + 3] = v;
-                    x += run;
-                    y += 4;
-                    word |= 1;
-                    continue;
+            if (x >= chunkEnd) {
+                const std::size_t count = std::min(kChunk, fastEnd - x);
+                chunkSlots(in + x, count, m_chunk.data());
+                chunkStart = x;
+                chunkEnd = x + count;
+            }
+
+            // Literals up to the group's end or the stretch's, or a copy or run that stops them.
+            const std::size_t first = x;
+            const std::size_t stop = std::min<std::size_t>(x + (16 - items), chunkEnd);
+            std::ptrdiff_t candidate = 0;
+            unsigned found = 0;  // 1: a copy from candidate; 2: a run
+            for (; x < stop; ++x) {
+                const unsigned slot = known[x - chunkStart];
+                if (slot & kRunFlag) [[unlikely]] {
+                    found = 2;
+                    break;
                 }
-                // hashOf(b0, b1, b2) straight from the word. Only the low 16 bits of the key
-                // reach the slot, so b0 needs no mask.
-                const std::uint32_t key = (w << 8) ^ ((w >> 4) & 0x0FF0) ^ ((w >> 16) & 0xFF);
-                const unsigned slot = ((key * 40543u) >> 4) & (kHashEntries - 1);
-                const std::ptrdiff_t candidate = slots[slot];
+                const std::ptrdiff_t c = slots[slot];
                 slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
                 // An empty slot, or a position of 32768 and more, is negative and lies more
-                // than 4095 back from any x: one test rules out all three. Whether the slot
-                // holds a near position is a coin toss while the table fills, so it joins the
-                // byte test without a branch of its own: a far candidate is replaced by x
-                // itself, which is safe to read, and its mismatch is forced.
-                const auto back = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(x) - candidate);
-                const std::size_t far = back > kMaxDistance;
-                const std::size_t probe = x - (back & (far - 1));
-                const auto differ = ((load32(in + probe) ^ w) & 0xFFFFFF) | far;
+                // than 4095 back from any x: one test of the distance rules out all three.
+                // Its low 15 bits name a position inside the block, so the bytes' test may
+                // read there whatever the slot holds and needs no branch of its own.
+                const std::size_t differ =
+                    static_cast<std::uint32_t>((load32(in + (c & 0x7FFF)) ^ load32(in + x)) << 8) |
+                    ((x - static_cast<std::size_t>(c)) & ~kMaxDistance);
                 if (differ == 0) {
-                    const std::size_t found = matchLength18(in + x, in + candidate);
-                    const unsigned value = static_cast<unsigned>((x - candidate) * 16 + (found - kMinMatch));
-                    out[y] = static_cast<std::uint8_t>(value >> 8);
-                    out[y + 1] = static_cast<std::uint8_t>(value);
-                    x += found;
-                    y += 2;
-                    word |= 1;
-                    continue;
+                    candidate = c;
+                    found = 1;
+                    break;
                 }
-                out[y++] = v;
-                ++x;
-            } while (items < 16 && x <= fastEnd);
-            if (items == 16) {
-                out[control] = static_cast<std::uint8_t>(word >> 8);
-                out[control + 1] = static_cast<std::uint8_t>(word);
+            }
+            const auto literals = static_cast<unsigned>(x - first);
+            copy16(out + y, in + first);
+            y += literals;
+            items += literals;
+            word <<= literals;
+            if (found == 1) {
+                const std::size_t back = x - static_cast<std::size_t>(candidate);
+                const std::size_t matched = matchLength18(in + x, in + candidate);
+                const auto value = static_cast<unsigned>(back * 16 + (matched - kMinMatch));
+                out[y] = static_cast<std::uint8_t>(value >> 8);
+                out[y + 1] = static_cast<std::uint8_t>(value);
+                x += matched;
+                y += 2;
+                ++items;
+                word = (word << 1) | 1;
+            } else if (found == 2) {
+                const std::uint8_t v = in[x];
+                const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
+                out[y] = 0;
+                out[y + 1] = static_cast<std::uint8_t>((run - kMinRun) >> 8);
+                out[y + 2] = static_cast<std::uint8_t>(run - kMinRun);
+                out[y + 3] = v;
+                x += run;
+                y += 4;
+                ++items;
+                word = (word << 1) | 1;
             }
         }
     }
@@ -318,75 +410,80 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     // can fill more: it is checked on its own, and the group goes on by the careful path when
     // the room is gone. Literals up to the next copy or run go in one 16-byte copy; copies
     // write whole words. The bytes written past an item are scratch that later items overwrite.
-    // The control word is turned around so that item k is bit k: stepping from one set bit to
-    // the next clears the lowest bit, which keeps the items' positions off a chain of shifts.
+    // The control word is turned around so that item k is bit k, and the bits are shifted out
+    // as the items are done: the count of trailing zeros is the count of literals up to the
+    // next copy or run.
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
-    while (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
-        const unsigned control = (unsigned{block[x]} << 8) | block[x + 1];
-        unsigned bits = kReversed[block[x]] | (unsigned{kReversed[block[x + 1]]} << 8);
-        x += 2;
-        unsigned next = 0;  // the item after the last copy or run
-        bool roomGone = false;
-        while (bits != 0) {
-            const auto item = static_cast<unsigned>(std::countr_zero(bits));
-            bits &= bits - 1;
-            copy16(output + y, block + x);
-            x += item - next;
-            y += item - next;
-            next = item + 1;
+    if (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        const std::uint8_t* ip = block + x;
+        std::uint8_t* op = output + y;
+        const std::uint8_t* const ipLast = block + length - kGroupInput;  // where a group may start
+        std::uint8_t* const opLast = output + kBlockSize - kGroupOutput;
+        // Runs groups while op is at most opEnd; false when a run left too little room and the
+        // careful path is to take the group's remaining items. Copies are tested for reaching
+        // before the block's start only while one can: from 4095 bytes out on, none can.
+        const auto groups = [&](auto checked, std::uint8_t* opEnd) {
+            while (ip <= ipLast && op <= opEnd) {
+                const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
+                unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
+                ip += 2;
+                unsigned used = 0;  // items of the group done
+                while (bits != 0) {
+                    const auto literals = static_cast<unsigned>(std::countr_zero(bits));
+                    bits >>= literals;
+                    bits >>= 1;
+                    used += literals + 1;
+                    copy16(op, ip);
+                    ip += literals;
+                    op += literals;
 
-            const unsigned item16 = (unsigned{block[x]} << 8) | block[x + 1];
-            const std::size_t distance = item16 >> 4;
-            std::uint8_t* dst = output + y;
-            if (distance == 0) [[unlikely]] {
-                const std::size_t count = ((std::size_t{block[x + 1]} << 8) | block[x + 2]) + kMinRun;
-                if (count > kBlockSize - y)
-                    damaged("the run" + at(x) + " expands the block past 32783 bytes");
-                std::memset(dst, block[x + 3], count);
-                y += count;
-                x += 4;
-                if (kBlockSize - y < kGroupOutput) {
-                    roomGone = true;
-                    break;
+                    std::uint16_t raw;
+                    std::memcpy(&raw, ip, 2);
+                    const unsigned item16 = ((raw & 0xFFu) << 8) | (raw >> 8);  // high byte first
+                    const std::size_t distance = item16 >> 4;
+                    if (distance == 0) [[unlikely]] {
+                        const std::size_t count = ((std::size_t{ip[1]} << 8) | ip[2]) + kMinRun;
+                        if (count > static_cast<std::size_t>(output + kBlockSize - op))
+                            damaged("the run" + at(static_cast<std::size_t>(ip - block)) +
+                                    " expands the block past 32783 bytes");
+                        std::memset(op, ip[3], count);
+                        op += count;
+                        ip += 4;
+                        if (op > opLast) {
+                            // The careful path takes the group's remaining items.
+                            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + used)) |
+                                                              (std::uint64_t{0x8000} << used));
+                            return false;
+                        }
+                        continue;
+                    }
+                    const std::uint8_t* src = op - distance;
+                    if (checked && src < output) [[unlikely]]
+                        damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
+                                std::to_string(distance) + " bytes back, before the block's start (" +
+                                std::to_string(op - output) + " bytes out)");
+                    if (distance >= 8) [[likely]] {
+                        // Each word reads only bytes that the words before it have written.
+                        copy8(op, src);
+                        copy8(op + 8, src + 8);
+                        copy8(op + 16, src + 16);
+                    } else {
+                        repeatPattern(op, distance);
+                    }
+                    op += (item16 & 15u) + kMinMatch;
+                    ip += 2;
                 }
-                continue;
+                copy16(op, ip);
+                ip += 16 - used;
+                op += 16 - used;
             }
-            if (distance > y) [[unlikely]]
-                damaged("the copy" + at(x) + " reaches " + std::to_string(distance) +
-                        " bytes back, before the block's start (" + std::to_string(y) + " bytes out)");
-            const std::uint8_t* src = dst - distance;
-            if (distance >= 8) [[likely]] {
-                // Each word reads only bytes that the words before it have written.
-                copy8(dst, src);
-                copy8(dst + 8, src + 8);
-                copy8(dst + 16, src + 16);
-            } else if (distance == 1) {
-                const std::uint64_t repeated = 0x0101010101010101ull * src[0];
-                std::memcpy(dst, &repeated, 8);
-                std::memcpy(dst + 8, &repeated, 8);
-                std::memcpy(dst + 16, &repeated, 8);
-            } else {
-                // A short distance repeats a pattern of 2 to 7 bytes: the first 8 bytes one at
-                // a time, the rest as words from a whole number of patterns back (8 to 14).
-                for (std::size_t k = 0; k < 8; ++k)
-                    dst[k] = src[k];
-                constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-                const std::size_t step = kStep[distance];
-                copy8(dst + 8, dst + 8 - step);
-                copy8(dst + 16, dst + 16 - step);
-            }
-            y += (item16 & 15u) + kMinMatch;
-            x += 2;
-        }
-        if (roomGone) {
-            // The careful path takes the group's remaining items, in its own order of bits.
-            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + next)) | (std::uint64_t{0x8000} << next));
-            break;
-        }
-        copy16(output + y, block + x);
-        x += 16 - next;
-        y += 16 - next;
+            return true;
+        };
+        if (groups(std::true_type{}, std::min(opLast, output + kMaxDistance)))
+            groups(std::false_type{}, opLast);
+        x = static_cast<std::size_t>(ip - block);
+        y = static_cast<std::size_t>(op - output);
     }
 
     // The careful path for the end of the block: every length is checked before it is used.

@@ -91,6 +91,11 @@ private:
     // empty. Positions of 32768 and more are kept as their 16-bit pattern and read back
     // negative, so they never qualify as candidates.
     std::array<std::int16_t, lzrw1kh::kHashEntries> HashTable;
+
+    // The slots of a stretch of positions, worked out ahead of the encoder a few hundred at a
+    // time (with a flag where a run of 16 starts).
+    static constexpr std::size_t kChunk = 512;
+    std::array<std::uint16_t, kChunk + 16> m_chunk;
 };
 
 // Expands the encoded block block[0, length) into output, which must hold kBlockSize bytes,

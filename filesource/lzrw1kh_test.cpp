@@ -253,6 +253,74 @@ TEST(BlockCoderTest, ExpandRejectsDamage)
     }
 }
 
+// The same test deep inside a long block, where the expander works a group at a time: the
+// first copy of a block of words, made to reach 4095 bytes back.
+TEST(BlockCoderTest, ExpandRejectsAnEarlyCopyOfALongBlock)
+{
+    std::mt19937 rng(3);
+    Bytes block = compress(makeInput(rng, kBlockSize, 2));
+    ASSERT_EQ(block[0], kCompressedKind);
+    // Walk the literals up to the first copy.
+    std::size_t at = 1, out = 0;
+    unsigned word = 0;
+    for (int item = 0;; ++item, word <<= 1, ++at, ++out) {
+        if (item % 16 == 0)
+            word = (unsigned{block[at]} << 8) | block[at + 1], at += 2;
+        if (word & 0x8000)
+            break;
+    }
+    ASSERT_NE((block[at] << 4) | (block[at + 1] >> 4), 0) << "a copy, not a run";
+    ASSERT_LT(out, 4095u);
+    block[at] = 0xFF;
+    block[at + 1] |= 0xF0;
+    try {
+        expand(block);
+        ADD_FAILURE() << "no error";
+    } catch (const ELzrw1KHCompressor& e) {
+        EXPECT_NE(e.message().find("the copy at block byte " + std::to_string(at) + " reaches 4095 bytes back"),
+                  std::string::npos)
+            << e.message();
+        EXPECT_NE(e.message().find("(" + std::to_string(out) + " bytes out)"), std::string::npos) << e.message();
+    }
+}
+
+// Copies of every short distance and length, long enough for the expander's group-at-a-time
+// path: d literals, then copies from d bytes back, which repeat the d bytes over and over.
+TEST(BlockCoderTest, ExpandRepeatsShortPatterns)
+{
+    for (unsigned distance = 1; distance <= 9; ++distance) {
+        SCOPED_TRACE("distance " + std::to_string(distance));
+        Bytes block = {64};
+        Bytes expected;
+        unsigned items = 0;
+        std::size_t control = 0;
+        auto item = [&](bool copy, std::initializer_list<std::uint8_t> bytes) {
+            if (items % 16 == 0) {
+                control = block.size();
+                block.insert(block.end(), {0, 0});
+            }
+            if (copy)
+                block[control + (items % 16) / 8] |= std::uint8_t(0x80 >> (items % 8));
+            block.insert(block.end(), bytes);
+            ++items;
+        };
+        for (unsigned k = 0; k < distance; ++k) {
+            item(false, {std::uint8_t(0x30 + k)});
+            expected.push_back(std::uint8_t(0x30 + k));
+        }
+        for (unsigned round = 0; round < 40; ++round) {
+            for (unsigned length = 3; length <= 18; ++length) {
+                const unsigned value = distance * 16 + (length - 3);
+                item(true, {std::uint8_t(value >> 8), std::uint8_t(value)});
+                for (unsigned k = 0; k < length; ++k)
+                    expected.push_back(expected[expected.size() - distance]);
+            }
+        }
+        ASSERT_LE(expected.size(), kBlockSize);
+        EXPECT_EQ(expand(block), expected);
+    }
+}
+
 TEST(BlockCoderTest, ExpandNeverCrashesOnRandomBlocks)
 {
     // Random bytes behind a compressed kind byte: each expands or fails cleanly, inside its

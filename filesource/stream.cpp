@@ -6,6 +6,11 @@
 
 namespace brikx::io {
 
+const std::uint8_t* Stream::readInPlace(std::size_t)
+{
+    return nullptr;
+}
+
 void Stream::readExact(void* buffer, std::size_t count)
 {
     if (read(buffer, count) != count)
@@ -54,10 +59,25 @@ void MemoryStream::write(const void* buffer, std::size_t count)
 {
     if (count == 0)
         return;
-    if (m_data.size() < m_position + count)
-        m_data.resize(m_position + count);
-    std::memcpy(m_data.data() + m_position, buffer, count);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (m_position == m_data.size()) {
+        // Appending: the bytes go in once, not over zeros first.
+        m_data.insert(m_data.end(), bytes, bytes + count);
+    } else {
+        if (m_data.size() < m_position + count)
+            m_data.resize(m_position + count);
+        std::memcpy(m_data.data() + m_position, bytes, count);
+    }
     m_position += count;
+}
+
+const std::uint8_t* MemoryStream::readInPlace(std::size_t count)
+{
+    if (m_position > m_data.size() || m_data.size() - m_position < count)
+        return nullptr;
+    const std::uint8_t* bytes = m_data.data() + m_position;
+    m_position += count;
+    return bytes;
 }
 
 void MemoryStream::seek(std::int64_t offset)
@@ -74,6 +94,15 @@ std::size_t ViewStream::read(void* buffer, std::size_t count)
         std::memcpy(buffer, m_data.data() + m_position, n);
     m_position += n;
     return n;
+}
+
+const std::uint8_t* ViewStream::readInPlace(std::size_t count)
+{
+    if (m_position > m_data.size() || m_data.size() - m_position < count)
+        return nullptr;
+    const std::uint8_t* bytes = m_data.data() + m_position;
+    m_position += count;
+    return bytes;
 }
 
 void ViewStream::write(const void*, std::size_t)
@@ -94,6 +123,16 @@ std::size_t LimitedStream::read(void* buffer, std::size_t count)
     const std::size_t got = n > 0 ? m_base.read(buffer, n) : 0;
     m_left -= static_cast<std::int64_t>(got);
     return got;
+}
+
+const std::uint8_t* LimitedStream::readInPlace(std::size_t count)
+{
+    if (static_cast<std::int64_t>(count) > m_left)
+        return nullptr;
+    const std::uint8_t* bytes = m_base.readInPlace(count);
+    if (bytes != nullptr)
+        m_left -= static_cast<std::int64_t>(count);
+    return bytes;
 }
 
 void LimitedStream::write(const void*, std::size_t)

@@ -62,6 +62,11 @@ public:
     // cannot move throws EWriteError from seek.
     virtual std::int64_t position() const = 0;
     virtual void seek(std::int64_t offset) = 0;
+    // The next count bytes where the stream already holds them in memory: a pointer to them,
+    // good until the stream changes, and the position moves past them. nullptr, and no move,
+    // for a stream that holds no such bytes or when fewer than count are left; the caller
+    // then reads them the ordinary way.
+    virtual const std::uint8_t* readInPlace(std::size_t count);
 
     // Exactly count bytes, or EReadError.
     void readExact(void* buffer, std::size_t count);
@@ -82,6 +87,7 @@ public:
     void write(const void* buffer, std::size_t count) override;
     std::int64_t position() const override { return static_cast<std::int64_t>(m_position); }
     void seek(std::int64_t offset) override;
+    const std::uint8_t* readInPlace(std::size_t count) override;
 
     const std::vector<std::uint8_t>& data() const { return m_data; }
     // Hands the bytes over without a copy; the stream is empty afterwards.
@@ -107,6 +113,7 @@ public:
     void write(const void* buffer, std::size_t count) override;
     std::int64_t position() const override { return static_cast<std::int64_t>(m_position); }
     void seek(std::int64_t offset) override;
+    const std::uint8_t* readInPlace(std::size_t count) override;
 
 private:
     std::span<const std::uint8_t> m_data;
@@ -123,6 +130,7 @@ public:
     void write(const void* buffer, std::size_t count) override;
     std::int64_t position() const override { return m_base.position(); }
     void seek(std::int64_t offset) override;
+    const std::uint8_t* readInPlace(std::size_t count) override;
 
     std::int64_t left() const { return m_left; }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace brikx::io {
 namespace {
@@ -84,6 +85,55 @@ TEST_F(FileStreamTest, FailuresCarryTheClassicCodesAndTexts)
     fs::create_symlink(m_dir / "nowhere", m_dir / "dangling");
     EXPECT_THROW(FileStream(m_dir / "dangling", FileStream::Mode::CreateExclusive), EFileExists);
     EXPECT_FALSE(fs::exists(m_dir / "nowhere")) << "a planted link is never followed";
+}
+
+// Streams in memory lend their next bytes; they refuse when fewer are left, and then nothing
+// moves, so the caller's ordinary read meets the end as before.
+TEST(MemoryStreamsTest, ReadInPlaceLendsTheNextBytes)
+{
+    const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6};
+    MemoryStream memory(bytes);
+    ViewStream view(bytes);
+    ViewStream under(bytes);
+    under.seek(1);
+    LimitedStream limited(under, 4);  // bytes 2 to 5
+    struct Case {
+        const char* what;
+        Stream& stream;
+        std::uint8_t first;
+        std::size_t held;
+    };
+    const Case cases[] = {{"memory", memory, 1, 6}, {"view", view, 1, 6}, {"a window of 4", limited, 2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint8_t* two = c.stream.readInPlace(2);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(two[0], c.first);
+        EXPECT_EQ(two[1], c.first + 1);
+        const std::int64_t at = c.stream.position();
+        EXPECT_EQ(c.stream.readInPlace(c.held - 1), nullptr) << "one more than is left";
+        EXPECT_EQ(c.stream.position(), at);
+        const std::uint8_t* rest = c.stream.readInPlace(c.held - 2);
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest[c.held - 3], c.first + c.held - 1);
+        std::uint8_t after;
+        EXPECT_EQ(c.stream.read(&after, 1), 0u);
+    }
+}
+
+// Writing appends at the end, overwrites in the middle, and fills a gap after a seek past the
+// end with zeros.
+TEST(MemoryStreamsTest, WritesAppendOverwriteAndFillGaps)
+{
+    MemoryStream memory;
+    memory.write("abcd", 4);
+    memory.seek(1);
+    memory.write("XY", 2);
+    memory.seek(6);
+    memory.write("ef", 2);
+    const std::vector<std::uint8_t> expected = {'a', 'X', 'Y', 'd', 0, 0, 'e', 'f'};
+    EXPECT_EQ(memory.data(), expected);
+    EXPECT_EQ(memory.position(), 8);
 }
 
 }  // namespace

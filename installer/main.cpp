@@ -6,12 +6,12 @@
 
 int main(int argc, char** argv)
 {
-    brikx::Application app(argc, argv);
-    app.setTitle("Brikx Installer");
-    // The installer window first, so that it is the main window; the backdrop shows itself.
-    auto* window = app.createForm<brikx::InstallerWindow>();
-    auto* backdrop = app.createForm<brikx::InstallerBackdrop>();
-    window->setCompletion(backdrop);
-    backdrop->setInstallerWindow(window);
-    return app.run();
+    return brikx::runWindowProgram(argc, argv, "Brikx Installer", [](brikx::Application& app) {
+        // The installer window first, so that it is the main window; the backdrop shows itself.
+        auto* window = app.createForm<brikx::InstallerWindow>();
+        auto* backdrop = app.createForm<brikx::InstallerBackdrop>();
+        window->setCompletion(backdrop);
+        backdrop->setInstallerWindow(window);
+        return app.run();
+    });
 }

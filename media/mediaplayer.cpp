@@ -41,15 +41,12 @@ std::string lowerExtension(const std::string& fileName)
     return dot == std::string::npos ? std::string() : winpath::lowerCase(std::string_view(name).substr(dot));
 }
 
-std::vector<unsigned char> readWholeFile(const std::string& fileName)
+std::vector<unsigned char> readMediaFile(const std::string& fileName, std::size_t limit)
 {
     if (fileName.empty())
         throw EMCIDeviceError("No file name was given to open");
     try {
-        File file = File::openRead(fileName);
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(file.size()));
-        file.readExact(bytes.data(), bytes.size());
-        return bytes;
+        return readWholeFile(fileName, limit);
     } catch (const EInOutError& e) {
         if (e.errorCode() == ioerr::kFileNotFound || e.errorCode() == ioerr::kInvalidFilename)
             throw EMCIDeviceError("The file " + inQuotes(fileName) + " was not found");
@@ -104,7 +101,8 @@ void MediaPlayer::open()
     const bool notice = takeNotify();
     close();
     const Device device = deviceFor();
-    auto bytes = std::make_shared<std::vector<unsigned char>>(readWholeFile(m_fileName));
+    auto bytes = std::make_shared<std::vector<unsigned char>>(
+        readMediaFile(m_fileName, device == Device::Sequencer ? kMaxMidiFileSize : kMaxWaveFileSize));
     // The MIDI loader takes any bytes and "plays" them for no time at all, and a wave
     // loader might take another format: say plainly what the file is not.
     if (device == Device::Sequencer && !midifile::hasHeader(*bytes))

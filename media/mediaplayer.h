@@ -18,6 +18,7 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,11 @@ class EMCIDeviceError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The largest files a player opens; it reads a file whole before it plays it. A game's MIDI
+// track is some tens of KiB; a wave sound of 64 MiB plays six minutes of CD sound.
+inline constexpr std::size_t kMaxMidiFileSize = 4u << 20;
+inline constexpr std::size_t kMaxWaveFileSize = 64u << 20;
 
 class MediaPlayer : public QObject {
     Q_OBJECT
@@ -62,7 +68,8 @@ public:
     NotifyValue notifyValue() const { return m_notifyValue; }
 
     // Closes an open device, then opens fileName() and waits until it is open, at the start.
-    // Throws EMCIDeviceError when the file is missing or unreadable, is not the kind of file
+    // Throws EMCIDeviceError when the file is missing or unreadable, is not a plain file, is
+    // larger than kMaxMidiFileSize or kMaxWaveFileSize, is not the kind of file
     // its type claims, has no device for its extension, or when its device is busy (the
     // music stream held by another player); the player is then not open.
     void open();

@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -180,6 +183,14 @@ TEST_F(MediaPlayerTest, ReportsClearErrors)
     const std::string waveAsMidi = put("midi/fake.mid", wave(ramp(100)));
     const std::string midiAsWave = put("waves/fake.wav", oneSecondTune());
     const std::string text = put("readme.txt", {'h', 'i'});
+    // A FIFO named as the track (with a writer of the test's own, so that a player that took it
+    // would meet an empty file rather than wait for ever), and a track one byte over the limit
+    // that would otherwise play, sparse after its header.
+    const fs::path fifo = m_prefix.hostC("Brikx/midi/fifo.mid");
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    const std::string huge = put("midi/huge.mid", oneSecondTune());
+    fs::resize_file(m_prefix.hostC("Brikx/midi/huge.mid"), kMaxMidiFileSize + 1);
 
     MediaPlayer player;
     auto errorOf = [](const std::function<void()>& action) -> std::string {
@@ -201,6 +212,8 @@ TEST_F(MediaPlayerTest, ReportsClearErrors)
         {waveAsMidi, "The file '" + waveAsMidi + "' is not a MIDI file"},
         {midiAsWave, "The file '" + midiAsWave + "' is not a wave file"},
         {text, "No media device plays the file '" + text + "'"},
+        {"C:\\Brikx\\midi\\fifo.mid", "The file 'C:\\Brikx\\midi\\fifo.mid' cannot be read: File access denied"},
+        {huge, "The file '" + huge + "' cannot be read: File too large"},
     };
     for (const auto& c : cases) {
         player.setFileName(c.file);
@@ -219,6 +232,7 @@ TEST_F(MediaPlayerTest, ReportsClearErrors)
     player.close();
     second.setFileName(tune);
     EXPECT_EQ(errorOf([&] { second.open(); }), "(no error)") << "the sequencer is free once closed";
+    ::close(writer);
 }
 
 TEST_F(MediaPlayerTest, MidiRestartedFromItsNoticeRepeatsWithoutGap)

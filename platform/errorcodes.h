@@ -4,8 +4,8 @@
 
 namespace brikx {
 
-// Codes of failed file, folder and process operations. The first group has a text of its own
-// (EInOutError::textFor); every other code is shown as "I/O error %d".
+// Codes of failed file, folder and process operations. The first group, and kFileTooLarge,
+// have a text of their own (EInOutError::textFor); every other code is shown as "I/O error %d".
 namespace ioerr {
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kInvalidFilename = 3;
@@ -30,6 +30,7 @@ inline constexpr int kInvalidParameter = 87;
 inline constexpr int kInvalidName = 123;
 inline constexpr int kDirNotEmpty = 145;
 inline constexpr int kAlreadyExists = 183;
+inline constexpr int kFileTooLarge = 223;  // more than a reader of whole files takes
 inline constexpr int kCantResolveFilename = 1921;
 }  // namespace ioerr
 

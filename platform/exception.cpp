@@ -12,6 +12,7 @@ std::string EInOutError::textFor(int code)
     case ioerr::kReadBeyondEnd: return "Read beyond end of file";
     case ioerr::kDiskFull: return "Disk full";
     case ioerr::kInvalidNumericInput: return "Invalid numeric input";
+    case ioerr::kFileTooLarge: return "File too large";
     default: return "I/O error " + std::to_string(code);
     }
 }

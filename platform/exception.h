@@ -23,7 +23,7 @@ private:
 // A failed file operation, carrying the classic I/O error code and its text:
 // 2 "File not found", 3 "Invalid filename", 4 "Too many open files", 5 "File access denied",
 // 100 "Read beyond end of file", 101 "Disk full", 106 "Invalid numeric input",
-// any other code "I/O error %d".
+// 223 "File too large", any other code "I/O error %d".
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);

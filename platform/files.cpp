@@ -72,7 +72,7 @@ File File::createNew(const std::string& path)
 
 File File::openHostRead(const fs::path& path)
 {
-    return File(host::openFile(path, host::OpenMode::Read, false), path.string());
+    return File(host::openFile(path, host::OpenMode::ReadAny, false), path.string());
 }
 
 File File::createHost(const fs::path& path)
@@ -148,6 +148,17 @@ void File::close()
     const int fd = std::exchange(m_fd, -1);
     if (m_owned)
         host::closeFile(fd);
+}
+
+std::vector<unsigned char> readWholeFile(const std::string& path, std::size_t limit)
+{
+    File file = File::openRead(path);
+    const std::int64_t size = file.size();
+    if (size < 0 || static_cast<std::uint64_t>(size) > limit)
+        throw EInOutError(ioerr::kFileTooLarge);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    file.readExact(bytes.data(), bytes.size());
+    return bytes;
 }
 
 bool fileExists(const std::string& path)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brikx {
 
@@ -20,7 +21,8 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading.
+    // Opens an existing plain file for reading. Never waits: a FIFO, a device or a folder in
+    // its place is refused with "File access denied" (5).
     static File openRead(const std::string& path);
     // Creates the file, or empties an existing one, for writing. A name ending in ".exe"
     // is created runnable, since the programs run files by that extension.
@@ -31,7 +33,8 @@ public:
 
     // The same three for a host path, taken as it stands: no drive mapping and no run bit.
     // For the files that never go by a Windows name: the embedded file source's temporary
-    // files (handed to the media layer as host paths) and a tool's command line.
+    // files (handed to the media layer as host paths) and a tool's command line. Unlike
+    // openRead, openHostRead takes a pipe: a tool's input may be one.
     static File openHostRead(const std::filesystem::path& path);
     static File createHost(const std::filesystem::path& path);
     static File createHostNew(const std::filesystem::path& path);
@@ -62,6 +65,12 @@ private:
     std::string m_name;
     bool m_owned = true;
 };
+
+// The whole of the plain file PATH (opened as File::openRead opens it) when it holds at most
+// LIMIT bytes. Throws EInOutError as openRead does, "File access denied" (5) for a FIFO, a
+// device or a folder, and "File too large" (223) before reading anything when the file is
+// larger than LIMIT. Each reader of whole files names its own limit beside it.
+std::vector<unsigned char> readWholeFile(const std::string& path, std::size_t limit);
 
 // True when PATH names an existing file (not a folder). Never throws.
 bool fileExists(const std::string& path);

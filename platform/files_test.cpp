@@ -3,10 +3,12 @@
 
 #include "platform/exception.h"
 #include "platform/prefix.h"
+#include "platform/shelllink.h"
 #include "platform/testprefix.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <signal.h>
@@ -218,4 +220,54 @@ TEST_F(FilesTest, ARunningProgramsFileCannotBeDeletedUntilItEnds)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(tryDeleteFile("C:\\Running.exe"));
     EXPECT_FALSE(fs::exists(host));
+}
+
+// Every reader that takes a file by name refuses a FIFO, a device, a folder or a link to one
+// of them at once, with "File access denied": the folder handle's way. The FIFO has a writer
+// of the test's own, so that a reader that did not refuse it would meet an empty file rather
+// than wait for ever.
+TEST_F(FilesTest, ReadersRefuseWhatIsNotAPlainFileWithoutWaiting)
+{
+    const fs::path dir = m_prefix.hostC("Odd");
+    fs::create_directories(dir / "folder.lnk");
+    ASSERT_EQ(::mkfifo((dir / "fifo.lnk").c_str(), 0600), 0);
+    const int writer = ::open((dir / "fifo.lnk").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    fs::create_symlink(dir / "fifo.lnk", dir / "to-fifo.lnk");
+    const std::string odd[] = {"C:\\Odd\\fifo.lnk", "C:\\Odd\\to-fifo.lnk", "C:\\Odd\\folder.lnk", "/dev/zero"};
+    const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
+        {"openRead", [](const std::string& p) { File::openRead(p); }},
+        {"readWholeFile", [](const std::string& p) { readWholeFile(p, 1 << 20); }},
+        {"ShellLink::load", [](const std::string& p) { ShellLink::load(p); }},
+        {"tryCopyFile", [](const std::string& p) {
+             if (!tryCopyFile(p, "C:\\Odd\\copy", false))
+                 throw EInOutError(ioerr::kAccessDenied);
+         }},
+    };
+    for (const std::string& path : odd)
+        for (const auto& [name, read] : readers)
+            EXPECT_EQ(codeOf([&] { read(path); }), ioerr::kAccessDenied) << name << " " << path;
+    ::close(writer);
+}
+
+// A reader of whole files takes up to its limit and refuses more before reading anything, even
+// a sparse file far larger than memory.
+TEST_F(FilesTest, WholeFileReadsStopAtTheirLimit)
+{
+    const fs::path file = m_prefix.hostC("big.lnk");
+    fs::create_directories(file.parent_path());
+    constexpr std::size_t limit = 4096;
+    std::ofstream(file) << std::string(limit, 'x');
+    EXPECT_EQ(readWholeFile("C:\\big.lnk", limit).size(), limit);
+    const std::pair<std::uintmax_t, std::function<void()>> readers[] = {
+        {limit, [] { readWholeFile("C:\\big.lnk", limit); }},
+        {kMaxLinkFileSize, [] { ShellLink::load("C:\\big.lnk"); }},
+    };
+    for (const auto& [max, read] : readers) {
+        for (const std::uintmax_t size : {max + 1, std::uintmax_t(100) << 30}) {
+            fs::resize_file(file, size);  // sparse: nothing is written
+            EXPECT_EQ(codeOf(read), ioerr::kFileTooLarge) << size << " bytes, limit " << max;
+        }
+    }
+    EXPECT_EQ(EInOutError(ioerr::kFileTooLarge).message(), "File too large");
 }

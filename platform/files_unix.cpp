@@ -51,7 +51,9 @@ int openFile(const fs::path& path, OpenMode mode, bool executable)
 {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
+    // Not blocking while the type is unknown: opening a FIFO would wait for a writer.
+    case OpenMode::Read: flags |= O_RDONLY | O_NONBLOCK; break;
+    case OpenMode::ReadAny: flags |= O_RDONLY; break;
     case OpenMode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
@@ -59,6 +61,8 @@ int openFile(const fs::path& path, OpenMode mode, bool executable)
     int fd = ::open(path.c_str(), flags, perms);
     if (fd < 0)
         throw EInOutError(codeFor(errno, path));
+    if (mode == OpenMode::Read)
+        return keepPlainFile(fd);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -67,6 +71,17 @@ int openFile(const fs::path& path, OpenMode mode, bool executable)
     // Replacing a file keeps its old mode: give a program its run bit all the same.
     if (executable && mode == OpenMode::CreateTruncate && (st.st_mode & S_IXUSR) == 0)
         ::fchmod(fd, (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
+    return fd;
+}
+
+int keepPlainFile(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        throw EInOutError(ioerr::kAccessDenied);
+    }
     return fd;
 }
 

@@ -8,13 +8,19 @@
 
 namespace brikx::host {
 
-enum class OpenMode { Read, CreateTruncate, CreateNew };
+// Read opens plain files only: a FIFO, a device or a folder is refused (5) without blocking.
+// ReadAny takes what the name holds, a pipe included (a tool's command line may name one).
+enum class OpenMode { Read, ReadAny, CreateTruncate, CreateNew };
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 
 // A file descriptor, or throws EInOutError.
 int openFile(const std::filesystem::path& path, OpenMode mode, bool executable);
+// FD, opened for reading with O_NONBLOCK so that a FIFO could not stop the opening, made
+// blocking again when it is a plain file. Anything else is closed and refused:
+// EInOutError(5). Every reader that opens a file by name goes through here.
+int keepPlainFile(int fd);
 void closeFile(int fd);
 std::size_t readSome(int fd, void* buffer, std::size_t size);
 void writeAll(int fd, const void* buffer, std::size_t size);

@@ -265,12 +265,7 @@ File FolderHandle::openRead(const std::string& name) const
             fail(ioerr::kAccessDenied);
         failErrno();
     }
-    File file(fd, name);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        fail(ioerr::kAccessDenied);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return file;
+    return File(host::keepPlainFile(fd), name);
 }
 
 void FolderHandle::deleteFile(const std::string& name) const

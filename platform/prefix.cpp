@@ -52,7 +52,7 @@ void seedShellFolders()
 
 fs::path dataHome()
 {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
         return fs::path(data);
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / ".local/share";
@@ -60,9 +60,19 @@ fs::path dataHome()
 
 fs::path root()
 {
-    if (const char* env = std::getenv("BRIKX_PREFIX"); env && *env)
-        return fs::absolute(env);
-    return dataHome() / "brikx";
+    const char* env = std::getenv("BRIKX_PREFIX");
+    if (!env || !*env)
+        return dataHome() / "brikx";
+    if (*env == '/')
+        return fs::path(env);
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::error_code ec;
+    const fs::path resolved = fs::absolute(env, ec).lexically_normal();
+    if (ec)
+        return fs::path(env);  // no current folder to resolve against: left as it is
+    ::setenv("BRIKX_PREFIX", resolved.c_str(), 1);
+    return resolved;
 }
 
 fs::path driveC() { return root() / "drive_c"; }

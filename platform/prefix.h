@@ -8,12 +8,16 @@
 
 namespace brikx::prefix {
 
-// The user's data folder of the desktop: $XDG_DATA_HOME when set, else ~/.local/share. Read
-// from the environment on every call.
+// The user's data folder of the desktop: $XDG_DATA_HOME when set to an absolute path, else
+// ~/.local/share (a relative value is ignored, as the XDG base directory rules ask). Read from
+// the environment on every call.
 std::filesystem::path dataHome();
 
-// The prefix's host folder, read from the environment on every call (tests switch it).
-// Never creates anything.
+// The prefix's host folder, read from the environment on every call (tests switch it). A
+// relative $BRIKX_PREFIX is made absolute against the current folder the first time it is
+// met, and written back to the environment, so that the prefix stays the same when the
+// program changes its current folder, and the programs it starts inherit it. Programs call
+// this (through ensure()) at their start. Never creates anything.
 std::filesystem::path root();
 
 // Creates and seeds the prefix when it is new or incomplete: the drive table (C: and Z:),

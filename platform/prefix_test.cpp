@@ -83,3 +83,41 @@ TEST(SysInfo, LocalTimeCountsDaysFromTheEndOf1899)
     const std::int64_t before = sysinfo::monotonicMs();
     EXPECT_GE(sysinfo::monotonicMs(), before);
 }
+
+// A relative BRIKX_PREFIX is taken against the folder current at the start, once, and handed
+// on absolute; a relative XDG_DATA_HOME is ignored, as the XDG base directory rules ask.
+TEST(Prefix, RelativeFoldersInTheEnvironmentDoNotMoveWithTheCurrentFolder)
+{
+    test::TempPrefix temp;  // brings both variables back afterwards
+    const fs::path start = temp.root() / "start";
+    const fs::path home = temp.root() / "home";
+    fs::create_directories(start / "later");
+    const fs::path before = fs::current_path();
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+
+    const struct {
+        const char* prefix;  // nullptr: unset
+        const char* data;
+        fs::path expected;
+    } cases[] = {
+        {"rel/prefix", "/abs/data", start / "rel/prefix"},
+        {nullptr, "rel/data", home / ".local/share/brikx"},
+        {nullptr, "/abs/data", "/abs/data/brikx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix ? c.prefix : c.data);
+        fs::current_path(start);
+        c.prefix ? setenv("BRIKX_PREFIX", c.prefix, 1) : unsetenv("BRIKX_PREFIX");
+        setenv("XDG_DATA_HOME", c.data, 1);
+        EXPECT_EQ(prefix::root(), c.expected);
+        fs::current_path(start / "later");
+        EXPECT_EQ(prefix::root(), c.expected) << "after a change of the current folder";
+        if (c.prefix) {
+            EXPECT_EQ(std::getenv("BRIKX_PREFIX"), c.expected.string()) << "started programs inherit it absolute";
+        }
+    }
+    fs::current_path(before);
+    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+}

@@ -392,10 +392,7 @@ void ShellLink::save(const std::string& linkPath) const
 
 ShellLink ShellLink::load(const std::string& linkPath)
 {
-    File file = File::openRead(linkPath);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(file.size()));
-    file.readExact(bytes.data(), bytes.size());
-    ShellLink link = fromBytes(bytes);
+    ShellLink link = fromBytes(readWholeFile(linkPath, kMaxLinkFileSize));
     // A relative path ("..\Brikx\Brikxgame.exe") counts from the link's own folder.
     const std::string& p = link.m_path;
     const bool absolute = (p.size() >= 2 && p[1] == ':') || (!p.empty() && (p[0] == '\\' || p[0] == '/'));

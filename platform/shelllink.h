@@ -6,11 +6,16 @@
 
 #include "platform/showcommand.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace brikx {
+
+// The largest link file load() takes. A link's texts are counted in 16 bits (at most 128 KiB
+// each in UTF-16); 1 MiB holds all five of them at their largest, with the item list.
+inline constexpr std::size_t kMaxLinkFileSize = 1u << 20;
 
 class ShellLink {
 public:
@@ -41,7 +46,8 @@ public:
     // EInOutError when the file cannot be written.
     void save(const std::string& linkPath) const;
     // Reads the link file LINKPATH. A relative path inside it is taken from the link's own
-    // folder. Throws EInOutError when it cannot be read, Exception when it is not a link.
+    // folder. Throws EInOutError when it cannot be read (5 when it is not a plain file, 223
+    // when it is larger than kMaxLinkFileSize), Exception when it is not a link.
     static ShellLink load(const std::string& linkPath);
 
 private:

@@ -34,7 +34,13 @@ Application::Application(int& argc, char** argv)
     // the desktop for one also starts a message bus where the session has none).
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     m_context = std::make_unique<QObject>();
-    prefix::ensure();
+    try {
+        prefix::ensure();
+    } catch (const std::exception& e) {
+        // Reported by the program's main routine once the title is known: the error box needs
+        // the application, which this constructor is still making.
+        m_startFailure = QString::fromUtf8(e.what());
+    }
     fonts::install();
     m_startupShow = process::takeStartupShowCommand();
     g_instance = this;
@@ -136,6 +142,28 @@ bool Application::helpContents()
 bool Application::helpJump(const QString& topic)
 {
     return viewer().jump(m_helpFile, topic);
+}
+
+int runWindowProgram(int& argc, char** argv, const QString& title, const std::function<int(Application&)>& body) noexcept
+{
+    try {
+        Application app(argc, argv);
+        app.setTitle(title);
+        if (!app.startFailure().isEmpty()) {
+            app.showError(app.startFailure());
+            return 1;
+        }
+        try {
+            return body(app);
+        } catch (...) {
+            // Shown while the application lives, so in the box rather than on standard error.
+            reportCurrentException();
+            return 1;
+        }
+    } catch (...) {
+        reportCurrentException();
+        return 1;
+    }
 }
 
 void reportCurrentException() noexcept

@@ -31,7 +31,8 @@ class Application {
 public:
     // Makes the QApplication unless one exists already (a test program makes its own), makes
     // the prefix ready, installs the font twins and takes the show command that the starting
-    // process handed over. Throws brikx::Exception when the prefix cannot be made.
+    // process handed over. A prefix that cannot be made or read (a damaged hive) throws
+    // nothing: startFailure() then says why, and the program must not go on.
     Application(int& argc, char** argv);
     // Destroys the windows in the reverse order of their creation, then the QApplication if
     // this object made it.
@@ -41,6 +42,9 @@ public:
 
     // The living application object, or null.
     static Application* instance();
+
+    // Why the prefix could not be made ready at start; empty when it was.
+    const QString& startFailure() const { return m_startFailure; }
 
     // The caption of every error box (and the program's name for the desktop).
     const QString& title() const { return m_title; }
@@ -105,9 +109,16 @@ private:
     ErrorBox m_errorBox;
     std::unique_ptr<HelpViewer> m_helpViewer;
     std::optional<ShowCommand> m_startupShow;
+    QString m_startFailure;
     bool m_firstWindowShown = false;
     bool m_terminated = false;
 };
+
+// The main routine of a window program: makes the application, gives it TITLE and runs BODY
+// with it (BODY makes the windows and returns app.run()). Returns BODY's exit code, else 1:
+// when the prefix cannot be made the error box says why and no window is made; an error that
+// escapes BODY (a failed allocation too) is shown in the error box. Never throws.
+int runWindowProgram(int& argc, char** argv, const QString& title, const std::function<int(Application&)>& body) noexcept;
 
 // Shows the error that is being handled (inside a catch block) in the application's error box:
 // brikx::Exception and other std::exception by their message, a failed allocation as "Out of

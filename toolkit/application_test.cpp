@@ -2,6 +2,8 @@
 #include "toolkit/testsupport.h"
 
 #include "platform/exception.h"
+#include "platform/prefix.h"
+#include "platform/testprefix.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,6 +97,27 @@ TEST(ErrorBoxText, AppendsOneFullStop)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Application::errorBoxText(c.message), QString(c.text)) << c.message;
+}
+
+// A per-user hive cut short: the application is made all the same (no abort), and says why the
+// program cannot go on; runWindowProgram shows that in the error box and exits with 1.
+TEST(ApplicationStart, ADamagedPerUserHiveIsAStartFailureNotAnAbort)
+{
+    // A hive made by the seeding elsewhere, cut to 3,000 bytes in a prefix not yet met.
+    test::TempPrefix made;
+    prefix::ensure();
+    const std::filesystem::path good = prefix::currentUserHive();
+    test::TempPrefix damaged;
+    std::filesystem::copy_file(good, prefix::currentUserHive());
+    std::filesystem::resize_file(prefix::currentUserHive(), 3000);
+
+    int argc = 1;
+    char name[] = "toolkit_test";
+    char* argv[] = {name, nullptr};
+    const Application app(argc, argv);
+    const std::string failure = app.startFailure().toStdString();
+    EXPECT_NE(failure.find("The registry hive '" + prefix::currentUserHive().string() + "'"), std::string::npos)
+        << failure;
 }
 
 TEST_F(ApplicationTest, StandardErrorBoxHasTitleErrorIconAndOk)

@@ -1,5 +1,6 @@
 #include "toolkit/helpviewer.h"
 
+#include "platform/files.h"
 #include "platform/winpath.h"
 #include "toolkit/form.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace brikx {
 
@@ -23,9 +25,28 @@ constexpr int kWidth = 520;
 constexpr int kHeight = 440;
 const QString kContentsAnchor = QStringLiteral("contents");
 
+// A browser that reads local files through the platform's reader of whole files, so that a
+// FIFO or a huge file named by the help file (or in its place) is refused, never waited on.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (!name.isLocalFile())
+            return QTextBrowser::loadResource(type, name);
+        try {
+            const std::vector<unsigned char> bytes = readWholeFile(name.toLocalFile().toStdString(), kMaxHelpFileSize);
+            return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+};
+
 }  // namespace
 
-HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new HelpBrowser(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,8 +106,14 @@ bool HelpViewer::open(const QString& file)
         return false;
     }
     std::error_code ec;
-    if (file.isEmpty() || !std::filesystem::is_regular_file(host, ec)) {
+    if (file.isEmpty() || !std::filesystem::exists(host, ec)) {
         showNotFound(file);
+        return false;
+    }
+    try {
+        readWholeFile(host.string(), kMaxHelpFileSize);
+    } catch (const std::exception& e) {
+        showUnreadable(file, QString::fromStdString(e.what()));
         return false;
     }
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(host.string()));
@@ -115,6 +142,15 @@ void HelpViewer::showNotFound(const QString& file)
     }
     m_browser->setHtml(tr("<h3>Help file not found</h3><p>Cannot find the help file \"%1\" in %2.</p>")
                            .arg(file.toHtmlEscaped(), where.toHtmlEscaped()));
+    setWindowTitle(tr("Help"));
+}
+
+void HelpViewer::showUnreadable(const QString& file, const QString& why)
+{
+    m_browser->setSource(QUrl());
+    m_browser->clear();
+    m_browser->setHtml(tr("<h3>Help file cannot be read</h3><p>The help file \"%1\" cannot be read: %2.</p>")
+                           .arg(file.toHtmlEscaped(), why.toHtmlEscaped()));
     setWindowTitle(tr("Help"));
 }
 

@@ -8,9 +8,14 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cstddef>
+
 class QTextBrowser;
 
 namespace brikx {
+
+// The largest help file (and picture inside one) the viewer reads: brikx.hlp is some KiB.
+inline constexpr std::size_t kMaxHelpFileSize = 8u << 20;
 
 class HelpViewer : public QWidget {
     Q_OBJECT
@@ -21,7 +26,8 @@ public:
 
     // Opens FILE at its contents page and brings the viewer to the front. FILE is a Windows
     // path; a bare name is found through the current directory at the time of the call.
-    // Returns false when there is no such file (the viewer then says so on its page).
+    // Returns false when there is no such file, or it is not a plain file or is larger than
+    // kMaxHelpFileSize (the viewer then says so on its page).
     bool showContents(const QString& file);
 
     // Shows the topic with the identifier TOPIC (an anchor name) of FILE, opening FILE at its
@@ -37,6 +43,7 @@ public:
 private:
     bool open(const QString& file);
     void showNotFound(const QString& file);
+    void showUnreadable(const QString& file, const QString& why);
     bool hasAnchor(const QString& name) const;
     void placeBesideProgram();
 

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -96,4 +98,25 @@ TEST_F(HelpViewerTest, MissingFileIsReportedOnTheViewersOwnPage)
     winpath::setCurrentDirectory("C:\\Brikx");
     EXPECT_TRUE(m_app->helpContents());
     EXPECT_EQ(viewer->windowTitle(), "Brikx Help");
+}
+
+// A help file the viewer must not take whole (a FIFO, a file over the limit) is named on the
+// viewer's own page with the reason, at once.
+TEST_F(HelpViewerTest, AHelpFileThatIsNotAPlainFileOrIsTooLargeIsRefused)
+{
+    winpath::setCurrentDirectory("C:\\Brikx");
+    const fs::path help = m_dir / "BRIKX.HLP";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"File too large", [&] { fs::resize_file(help, kMaxHelpFileSize + 1); }},
+        {"File access denied", [&] {
+             fs::remove(help);
+             ASSERT_EQ(::mkfifo(help.c_str(), 0600), 0);
+         }},
+    };
+    for (const auto& [reason, make] : cases) {
+        make();
+        EXPECT_FALSE(m_app->helpContents()) << reason;
+        const QString page = m_app->helpViewer()->browser()->toPlainText();
+        EXPECT_TRUE(page.contains("cannot be read: " + QString(reason))) << page.toStdString();
+    }
 }

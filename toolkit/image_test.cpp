@@ -4,11 +4,19 @@
 
 #include "toolkit/testsupport.h"
 
+#include "platform/exception.h"
+#include "platform/testprefix.h"
+#include "toolkit/picture.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 using namespace brikx;
@@ -151,4 +159,26 @@ TEST(Image, ScaledPictureCarriesItsDeviceRatio)
     }
     EXPECT_TRUE(pixelArtScaled(QPixmap(), {3, 2}, 2).isNull());
     EXPECT_TRUE(pixelArtScaled(picture, {0, 2}, 2).isNull());
+}
+
+// A block picture's file that is a FIFO, or larger than a picture may be, is refused at once
+// with the picture's own error, before anything is read.
+TEST(Picture, AFileThatIsNotAPlainFileOrIsTooLargeCannotBeOpened)
+{
+    test::TempPrefix prefix;
+    const std::filesystem::path blocs = prefix.hostC("Brikx/blocs");
+    std::filesystem::create_directories(blocs);
+    ASSERT_EQ(::mkfifo((blocs / "0a1.bmp").c_str(), 0600), 0);
+    const int writer = ::open((blocs / "0a1.bmp").c_str(), O_RDWR | O_NONBLOCK);
+    QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((blocs / "0b1.bmp").string()), "BMP");
+    std::filesystem::resize_file(blocs / "0b1.bmp", kMaxPictureFileSize + 1);
+    for (const std::string path : {"C:\\Brikx\\blocs\\0a1.bmp", "C:\\Brikx\\blocs\\0b1.bmp"}) {
+        try {
+            loadPicture(path);
+            ADD_FAILURE() << path << " was loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), "Cannot open file " + path);
+        }
+    }
+    ::close(writer);
 }

@@ -16,9 +16,7 @@ QPixmap loadPicture(const std::string& path)
     const auto fail = [&] { return Exception("Cannot open file " + path); };
     std::vector<unsigned char> bytes;
     try {
-        File file = File::openRead(path);
-        bytes.resize(static_cast<std::size_t>(file.size()));
-        file.readExact(bytes.data(), bytes.size());
+        bytes = readWholeFile(path, kMaxPictureFileSize);
     } catch (const Exception&) {
         throw fail();
     }

@@ -4,8 +4,8 @@
 
 int main(int argc, char** argv)
 {
-    brikx::Application app(argc, argv);
-    app.setTitle(QStringLiteral("Brikx Uninstaller"));
-    app.createForm<brikx::uninstall::UninstallerWindow>();
-    return app.run();
+    return brikx::runWindowProgram(argc, argv, QStringLiteral("Brikx Uninstaller"), [](brikx::Application& app) {
+        app.createForm<brikx::uninstall::UninstallerWindow>();
+        return app.run();
+    });
 }

@@ -12,14 +12,13 @@ int main(int argc, char** argv)
     // Made before the application and gone after it: the windows may read the model while they
     // close.
     std::unique_ptr<brikx::GameProgram> program;
-    brikx::Application app(argc, argv);
-    // The sound libraries load, and the joysticks are looked for, while the windows are made:
-    // the menu's music and the game window's joystick control then find them ready.
-    brikx::joystick::prepare();
-    app.setTitle("BRIKX 1.0");
-    app.setHelpFile(brikx::names::kHelpFile);
-
-    program = std::make_unique<brikx::GameProgram>(app);
-    program->askNamesForHighScores();
-    return app.run();
+    return brikx::runWindowProgram(argc, argv, "BRIKX 1.0", [&](brikx::Application& app) {
+        // The sound libraries load, and the joysticks are looked for, while the windows are
+        // made: the menu's music and the game window's joystick control then find them ready.
+        brikx::joystick::prepare();
+        app.setHelpFile(brikx::names::kHelpFile);
+        program = std::make_unique<brikx::GameProgram>(app);
+        program->askNamesForHighScores();
+        return app.run();
+    });
 }

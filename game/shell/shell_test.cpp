@@ -131,6 +131,31 @@ TEST_F(ShellTest, SetNumberThatIsNotANumberLeavesTheListEmptyAndStartUpGoesOn)
     EXPECT_EQ(m_boxes[1], "Cannot open file C:\\Brikx\\blocs\\-1a1.bmp.");
 }
 
+// "setnumber" up to the cap lists every set as before; above it one box names the value and
+// the list stays empty, without a loop of that size at start-up.
+class SetNumberCap : public ShellTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(SetNumberCap, ListsUpToTheCapAndNamesAValueAboveIt)
+{
+    const auto [stored, listed] = GetParam();
+    seedInstallTree(m_prefix);
+    setValue("setnumber", stored);
+    Program& p = start();
+    EXPECT_EQ(p.options->blockSetList->count(), listed);
+    EXPECT_EQ(p.model.setCount(), listed);
+    EXPECT_EQ(p.visible(), "M") << "start-up goes on";
+    if (listed > 0) {
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    } else {
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_EQ(m_boxes[0], std::string("The settings name ") + stored + " block sets; the game lists at most 1000.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShellTest, SetNumberCap,
+                         ::testing::Values(std::pair<const char*, int>{"1000", 1000}, std::pair<const char*, int>{"1001", 0},
+                                           std::pair<const char*, int>{"2147483647", 0}));
+
 TEST_F(ShellTest, HelpWithAMissingInstallDirectoryRaisesNothing)
 {
     seedInstallTree(m_prefix);

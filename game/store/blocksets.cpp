@@ -2,11 +2,15 @@
 
 #include "common/names.h"
 #include "game/store/settings.h"
+#include "platform/exception.h"
 
 namespace brikx::blocksets {
 
 std::vector<std::string> listItems(int count)
 {
+    if (count > kMaxSetCount)
+        throw Exception("The settings name " + std::to_string(count) + " block sets; the game lists at most "
+                        + std::to_string(kMaxSetCount));
     std::vector<std::string> items;
     for (int i = 1; i <= count; ++i)
         items.push_back("Set " + std::to_string(i));

@@ -10,7 +10,12 @@ namespace brikx::blocksets {
 
 inline constexpr char kLetters[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g'};
 
+// The most block sets an install may say it holds ("setnumber"). Each set is 28 picture
+// files; a count beyond this is a damaged value, and listing it would stall the start.
+inline constexpr int kMaxSetCount = 1000;
+
 // The list's items for COUNT installed sets: "Set 1" to "Set COUNT"; none when COUNT < 1.
+// Throws Exception naming COUNT when it is above kMaxSetCount, before listing anything.
 std::vector<std::string> listItems(int count);
 
 // INSTALLPATH + "\blocs\" + names::blockPictureName(...): the path the game window loads a piece from.

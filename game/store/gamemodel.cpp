@@ -135,4 +135,16 @@ void GameModel::setHandicapTexts(const std::string& level, const std::string& li
     changed(Change::Session);
 }
 
+void GameModel::setPlayMode(PlayMode mode)
+{
+    m_session.mode = mode;
+    changed(Change::Session);
+}
+
+void GameModel::setOpponentStrength(const std::string& strength)
+{
+    m_opponentStrength = strength;
+    changed(Change::Extras);
+}
+
 }  // namespace brikx

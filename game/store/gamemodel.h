@@ -18,21 +18,28 @@ namespace brikx {
 
 enum class SessionState { Idle, Running, Paused };
 enum class GameType { Normal, Handicap };
+// Who plays the game that runs or ran last: people on the keyboard and joysticks, a person
+// against the computer (player 2), or the computer alone as player 1 for the curious.
+enum class PlayMode { People, AgainstComputer, Watching };
 
 struct Session {
     SessionState state = SessionState::Idle;
     bool twoPlayers = false;
     GameType type = GameType::Normal;
+    PlayMode mode = PlayMode::People;
     // The handicap dialog's texts, as the player left them (the dialog checks them on OK).
     std::string handicapLevel = "1";
     std::string handicapLines = "0";
 
     bool inProgress() const { return state != SessionState::Idle; }
+    // Whether a person plays player 2 (no one does in a one-player game; the keys still act on
+    // player 2's piece left over from a match, unless the computer played it).
+    bool personPlaysTwo() const { return mode == PlayMode::People; }
 };
 
 class GameModel {
 public:
-    enum class Change { Settings, Joysticks, Session };
+    enum class Change { Settings, Joysticks, Session, Extras };
     using Listener = std::function<void(Change)>;
 
     // The settings a program starts with before any load: music, sound and tone on, no block
@@ -90,6 +97,12 @@ public:
     void setTwoPlayers(bool twoPlayers);
     void setGameType(GameType type);
     void setHandicapTexts(const std::string& level, const std::string& lines);
+    void setPlayMode(PlayMode mode);
+
+    // ---- the Extras menu's choices (kept in the store by their menu) ----
+    // The computer player's strength: "easy", "normal" or "hard".
+    const std::string& opponentStrength() const { return m_opponentStrength; }
+    void setOpponentStrength(const std::string& strength);
 
 private:
     void changed(Change change);
@@ -100,6 +113,7 @@ private:
     std::array<int, 2> m_playerSets{0, 0};
     bool m_joysticksOn = false;
     Session m_session;
+    std::string m_opponentStrength = "normal";
     std::vector<std::pair<const void*, Listener>> m_listeners;
 };
 

@@ -30,7 +30,7 @@ void GameController::create()
     m_random.reseed(std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
-void GameController::start(bool twoPlayers)
+void GameController::start(bool twoPlayers, PlayMode mode)
 {
     m_errors.scope([&] {
         // What failed in the last game is told again in this one.
@@ -46,6 +46,7 @@ void GameController::start(bool twoPlayers)
         m_steps = 0;
 
         m_view.prepareStart(twoPlayers);
+        m_model.setPlayMode(mode);
         m_model.setTwoPlayers(twoPlayers);
         m_model.setSessionState(SessionState::Running);
         // A player that cannot be opened is reported once the start is complete: the game
@@ -107,7 +108,7 @@ void GameController::step()
             m_stepTimer->setEnabled(false);
             m_model.setSessionState(SessionState::Idle);
             // Asked once this step has ended, so the last board is on screen behind the dialog.
-            if (!twoPlayers && m_askName)
+            if (!twoPlayers && m_askName && m_model.session().mode == PlayMode::People)
                 QTimer::singleShot(0, this, handler(this, &GameController::recordScore));
         }
 

@@ -8,6 +8,7 @@
 #include "game/rules/actions.h"
 #include "game/rules/game.h"
 #include "game/rules/randomsource.h"
+#include "game/store/gamemodel.h"
 #include "toolkit/deferrederrors.h"
 
 #include <QObject>
@@ -70,7 +71,8 @@ public:
 
     // "1 Player" and "2 Players": starts a game with the handicap when the game type is
     // Handicap. A music or sound player that fails is reported once the start is complete.
-    void start(bool twoPlayers);
+    // MODE says who plays; only a one-player game that people play enters the high scores.
+    void start(bool twoPlayers, PlayMode mode = PlayMode::People);
     // "Pause" and "Continue".
     void togglePause();
     // "Stop": the game ends where it stands; boards and counters stay.

@@ -8,6 +8,7 @@
 #include "game/window/playfieldview.h"
 #include "game/window/gameservices.h"
 #include "game/window/handicapdialog.h"
+#include "game/window/opponentitems.h"
 #include "game/window/playerinput.h"
 #include "platform/exception.h"
 #include "toolkit/application.h"
@@ -72,7 +73,7 @@ GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model
     setPosition(Position::ScreenCenter);
     setFocusPolicy(Qt::StrongFocus);
     m_controller = new GameController(model, services, *this, this);
-    m_joysticks = new JoystickInput(*m_controller, m_controller->game(), this);
+    m_joysticks = new JoystickInput(m_person, m_controller->game(), this);
     makeMenu();
     setClientSize(kClientWidth, kClientHeight);
     setColor(colors::kWhite);
@@ -115,6 +116,7 @@ void GameWindow::makeMenu()
     highScoresItem = item(bar, "High Scores", "Show the ten best games");
     for (QAction* checkable : {joysticksOnItem, joysticksOffItem, normalItem, handicapItem})
         checkable->setCheckable(true);
+    makeExtras(bar);
     setMenuBar(bar);
 
     connect(onePlayerItem, &QAction::triggered, this, handler(this, &GameWindow::onePlayerClick));
@@ -129,6 +131,14 @@ void GameWindow::makeMenu()
     connect(exitItem, &QAction::triggered, this, handler(this, &GameWindow::exitClick));
     connect(highScoresItem, &QAction::triggered, this, handler(this, &GameWindow::highScoresClick));
     m_scores = new HighScoresWindow(this);
+}
+
+void GameWindow::makeExtras(QMenuBar* bar)
+{
+    extrasMenu = bar->addMenu(QStringLiteral("Extras"));
+    extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play"));
+    extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play"));
+    m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
 }
 
 void GameWindow::makeControls()
@@ -215,6 +225,7 @@ void GameWindow::FormShow()
             joysticksOnClick();
         else
             joysticksOffClick();
+        m_opponent->load();
         setFocus();
     });
 }
@@ -418,14 +429,32 @@ void GameWindow::restMessages(bool both)
 
 // ---- keys ----
 
+void GameWindow::personAct(const GameAction& action)
+{
+    const Session& session = m_model.session();
+    if (session.mode == PlayMode::Watching && session.inProgress()) {
+        m_controller->stop();
+        return;
+    }
+    if (action.player == PlayerId::Two && session.mode == PlayMode::AgainstComputer)
+        return;
+    m_controller->act(action);
+}
+
 void GameWindow::keyPressEvent(QKeyEvent* event)
 {
+    const Session& session = m_model.session();
+    if (session.mode == PlayMode::Watching && session.inProgress()) {
+        // Any key ends the demonstration, a key that plays nothing included.
+        guard([&] { m_controller->stop(); });
+        return;
+    }
     if (const auto action = actionForKey(event->key()))
-        guard([&] { m_controller->act(*action); });
+        guard([&] { personAct(*action); });
     const QString text = event->text();
     if (!text.isEmpty())
         if (const auto action = actionForCharacter(text.at(0)))
-            guard([&] { m_controller->act(*action); });
+            guard([&] { personAct(*action); });
 }
 
 }  // namespace brikx::engine

@@ -7,7 +7,9 @@
 // Designed controls, by role: menu items onePlayerItem Start1, twoPlayersItem N2Players1,
 // joysticksMenu Joysticks1 with joysticksOnItem On1 and joysticksOffItem Off1, gameTypeMenu
 // type1 with normalItem Normal1 and handicapItem Handicap1, pauseItem Pause1, optionsItem
-// Options1, stopItem Stop1, exitItem exit1, highScoresItem HighScores1; background Image1;
+// Options1, stopItem Stop1, exitItem exit1, highScoresItem HighScores1, and the Extras menu
+// extrasMenu that this game adds after them (each extra brings its items in a class of its
+// own: the computer player's are OpponentItems); background Image1;
 // for each player (panel(PlayerId)): well (with the falling piece, Image2 and Image4),
 // nextPiecePicture Image3 and Image5, scoreLabel score1 and score2, levelLabel level1 and
 // level2, linesLabel Lines1 and Lines2, messageLabel Label1 and Label2; the step timer Timer1
@@ -30,6 +32,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
 
 namespace brikx {
 class GameModel;
@@ -44,6 +47,7 @@ namespace brikx::engine {
 class HandicapDialog;
 class HighScoresWindow;
 class JoystickInput;
+class OpponentItems;
 class PlayfieldView;
 
 class GameWindow : public Form, private GameView {
@@ -60,6 +64,7 @@ public:
     HighScoresWindow& highScoresWindow() { return *m_scores; }
     GameController& controller() { return *m_controller; }
     JoystickInput& joystickInput() { return *m_joysticks; }
+    OpponentItems& opponentItems() { return *m_opponent; }
 
     void FormCreate() override;
     void FormShow() override;
@@ -93,6 +98,7 @@ public:
     QAction* stopItem = nullptr;
     QAction* exitItem = nullptr;
     QAction* highScoresItem = nullptr;
+    QMenu* extrasMenu = nullptr;
     Image* background = nullptr;
 
     // One player's side of the window.
@@ -115,7 +121,21 @@ protected:
 private:
     static std::size_t index(PlayerId who) { return who == PlayerId::Two ? 1 : 0; }
     void makeMenu();
+    // The Extras menu, after the designed items: each extra adds its own items here.
+    void makeExtras(QMenuBar* bar);
     void makeControls();
+    // A person's action, from the keyboard or a joystick. While the computer plays alone any
+    // action stops it; in a match against the computer player 2 is the computer's alone.
+    void personAct(const GameAction& action);
+    // The keyboard and joysticks hand their actions to personAct().
+    class PersonActions : public ActionSink {
+    public:
+        explicit PersonActions(GameWindow& window) : m_window(window) {}
+        void act(const GameAction& action) override { m_window.personAct(action); }
+
+    private:
+        GameWindow& m_window;
+    };
     // Menu and checks follow the model: the session, the game type, the joystick switch.
     void showSession();
     void showJoysticks();
@@ -143,7 +163,9 @@ private:
     GameModel& m_model;
     GameServices& m_services;
     GameController* m_controller = nullptr;
+    PersonActions m_person{*this};
     JoystickInput* m_joysticks = nullptr;
+    OpponentItems* m_opponent = nullptr;
     HandicapDialog* m_handicap = nullptr;
     HighScoresWindow* m_scores = nullptr;
     PiecePictures m_pictures;

@@ -1,4 +1,6 @@
 #include "game/window/joystickcontrol.h"
+#include "game/window/computerinput.h"
+#include "game/window/opponentitems.h"
 #include "game/window/window_testsupport.h"
 #include "toolkit/joystick.h"
 #include "toolkit/testsupport.h"
@@ -189,6 +191,26 @@ TEST_F(JoystickWindowTest, JoystickTwoMovesOnlyInAMatchButAlwaysTurns)
     m_window->twoPlayersClick();
     m_window->controller().stepTimer().setEnabled(false);
     EXPECT_TRUE(spinUntil([&] { return piece(PlayerId::Two).x > 5; })) << "in a match it moves";
+}
+
+TEST_F(JoystickWindowTest, JoystickTwoDoesNothingAgainstTheComputer)
+{
+    SDL_Joystick* first = plugIn();
+    SDL_Joystick* second = plugIn();
+    recreateWindow();
+    m_window->Show();
+    m_window->joysticksOnClick();
+    m_window->opponentItems().matchItem->trigger();
+    m_window->controller().stepTimer().setEnabled(false);
+    m_window->opponentItems().computer().end();  // the computer's piece holds still for the check
+    const PieceState before = piece(PlayerId::Two);
+    SDL_JoystickSetVirtualAxis(second, 0, 32767);
+    SDL_JoystickSetVirtualButton(second, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(first, 0, 32767);
+    EXPECT_TRUE(spinUntil([&] { return piece(PlayerId::One).x > 5; })) << "the person's stick plays";
+    pumpEvents(200);
+    EXPECT_EQ(piece(PlayerId::Two).x, before.x) << "the second stick moves nothing";
+    EXPECT_EQ(piece(PlayerId::Two).rotation, before.rotation) << "nor turns";
 }
 
 TEST_F(JoystickWindowTest, StickPluggedInWhileTheWindowIsOpenWorks)

@@ -1,19 +1,22 @@
 // What the game window costs while a game plays by itself: the share of one core the process
 // uses (user + system time over wall time) during a one-player game at level 1 (1000 ms steps)
-// and at level 15 (20 ms steps), music and sound off, no keys. A game that ends is started
-// again at once, so the figure is that of continuous play. Run it on the display to measure
-// (the bench script runs it under Xvfb with openbox).
+// and at level 15 (20 ms steps), and during a match against the computer at Hard (the person
+// pressing nothing), music and sound off, no keys. A game that ends is started again at once,
+// so the figure is that of continuous play. Run it on the display to measure (the bench script
+// runs it under Xvfb with openbox).
 //   window_bench [SECONDS]   (default 20 a level)
 #include "game/rules/playfield.h"
 #include "common/names.h"
 #include "game/store/gamemodel.h"
 #include "game/window/gamewindow.h"
 #include "game/window/gameservices.h"
+#include "game/window/opponentitems.h"
 #include "platform/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -120,6 +123,40 @@ void measure(GameModel& model, GameWindow& window, bool top, int seconds)
                 qPrintable(QGuiApplication::platformName()));
 }
 
+// A match against the computer at Hard, from the Extras menu. With BRIKX_BENCH_MATCH_LEVEL set
+// (a starting level, for looking at a whole match on the display) the match starts there and is
+// not started again when it ends.
+void measureMatch(GameModel& model, GameWindow& window, int seconds)
+{
+    const char* level = std::getenv("BRIKX_BENCH_MATCH_LEVEL");
+    model.setGameType(level ? GameType::Handicap : GameType::Normal);
+    model.setHandicapTexts(level ? level : "1", "0");
+    guard([&] { window.opponentItems().strengthClick(Strength::Hard); });
+    auto start = [&] { guard([&] { window.opponentItems().matchItem->trigger(); }); };
+    start();
+    int starts = 1;
+    QTimer restarter;
+    QObject::connect(&restarter, &QTimer::timeout, [&] {
+        if (!model.session().inProgress()) {
+            start();
+            ++starts;
+        }
+    });
+    if (!level)
+        restarter.start(50);
+    pump(1500);
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = cpuSeconds();
+    pump(seconds * 1000);
+    const double cpu = cpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    restarter.stop();
+    const std::int64_t lines = window.game().player(PlayerId::Two).lines;
+    window.stopClick();
+    std::printf("match against the computer (hard): %6.2f %% of a core over %.1f s, computer's lines %lld, %d starts [%s]\n",
+                100.0 * cpu / wall, wall, (long long)lines, starts, qPrintable(QGuiApplication::platformName()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -141,8 +178,12 @@ int main(int argc, char** argv)
         auto* window = app.createForm<GameWindow>(model, services);
         window->Show();
         pump(500);
-        measure(model, *window, false, seconds);
-        measure(model, *window, true, seconds);
+        const char* only = std::getenv("BRIKX_BENCH_MATCH_ONLY");
+        if (!only) {
+            measure(model, *window, false, seconds);
+            measure(model, *window, true, seconds);
+        }
+        measureMatch(model, *window, seconds);
     }
     std::string cleanup = std::string("rm -rf '") + prefix + "'";
     code = std::system(cleanup.c_str()) == 0 ? 0 : 1;

@@ -3,6 +3,7 @@
 //   OUTDIR/pictures/<name>.png                 the embedded pictures, to look at;
 //   OUTDIR/artwork_data.cpp                    the embedded pictures as PNG byte arrays.
 // Exit code 0 on success, 1 when a file cannot be written, 2 on bad usage.
+#include "platform/lastguard.h"
 #include "common/names.h"
 #include "game/rules/pieces.h"
 #include "tools/artmaker/blocksets.h"
@@ -67,7 +68,9 @@ QByteArray png(const QImage& picture)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: artmaker OUTDIR\n");
@@ -121,4 +124,11 @@ int main(int argc, char** argv)
     source += "const Picture kTable[] = {\n" + table + "};\n}  // namespace\n\n"
               "const std::span<const Picture> kPictures(kTable);\n\n}  // namespace brikx::artwork::data\n";
     return writeFile(out.filePath("artwork_data.cpp"), QByteArray::fromStdString(source)) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("artmaker", [&] { return run(argc, argv); });
 }

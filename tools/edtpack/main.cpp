@@ -4,6 +4,7 @@
 //   edtpack extract ARCHIVE DIR   unpack below DIR exactly as the installer does
 // Paths are the host's. Exits 0 on success, 1 on a failure (reported on stderr), 2 on misuse.
 #include "archive/package.h"
+#include "platform/lastguard.h"
 #include "tools/edtpack/packer.h"
 
 #include <cstring>
@@ -22,9 +23,7 @@ int usage()
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
@@ -56,4 +55,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("edtpack", [&] { return run(argc, argv); });
 }

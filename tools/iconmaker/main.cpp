@@ -4,6 +4,7 @@
 // is empty. Cells are bevelled like the game's blocks, drawn at whole pixels, so the icon is
 // sharp at every size. Exit code 0 on success, 1 for a file that cannot be read or written or
 // a map that names an unknown colour, 2 on bad usage.
+#include "platform/lastguard.h"
 #include "tools/artmaker/paint.h"
 
 #include <QColor>
@@ -78,7 +79,9 @@ QImage draw(const CellMap& map, int size)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     if (argc != 4 || std::atoi(argv[3]) < 8) {
         std::fprintf(stderr, "usage: iconmaker SOURCE.icon OUT.png SIZE\n");
@@ -96,4 +99,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("iconmaker", [&] { return run(argc, argv); });
 }

@@ -17,6 +17,7 @@
 // form data is then written with each component's writer, which runs SaveFileData for a
 // stored file. Out come OUTDIR/SYMBOL.bxf (the form data), OUTDIR/SYMBOL.h and OUTDIR/SYMBOL.cpp
 // (the same bytes as brikx::forms::SYMBOL()) and OUTDIR/SYMBOL.d (what the output depends on).
+#include "platform/lastguard.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -182,7 +183,9 @@ void writeFile(const fs::path& path, const std::string& content)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     if (argc != 4) {
         std::fprintf(stderr, "usage: mkform DESCRIPTION OUTDIR SYMBOL\n");
@@ -228,4 +231,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("mkform", [&] { return run(argc, argv); });
 }

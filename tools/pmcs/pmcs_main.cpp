@@ -19,6 +19,8 @@
 #include <string>
 
 #include "filesource/compressstream.h"
+#include "filesource/parallelcompressor.h"
+#include "platform/lastguard.h"
 
 namespace {
 
@@ -86,16 +88,18 @@ FileStream openInput(const std::string& path)
 
 // A stream needs a destination that can seek back to its total: standard output that is a
 // pipe gets the stream through memory (the compressed bytes only, so at most a little more
-// than the input).
+// than the input). The blocks are compressed on every core, into the very stream one core
+// writes.
 void compress(FileStream& in, Output& out)
 {
+    brikx::ParallelCompressor compressor;
     FileStream& destination = out.stream();
     if (destination.seekable()) {
-        brikx::TCompressStream().WriteCompressed(in, destination, std::numeric_limits<std::int64_t>::max());
+        compressor.WriteCompressed(in, destination, std::numeric_limits<std::int64_t>::max());
         return;
     }
     brikx::io::MemoryStream spool;
-    brikx::TCompressStream().WriteCompressed(in, spool, std::numeric_limits<std::int64_t>::max());
+    compressor.WriteCompressed(in, spool, std::numeric_limits<std::int64_t>::max());
     destination.write(spool.data().data(), spool.data().size());
 }
 
@@ -123,7 +127,7 @@ int usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
@@ -143,4 +147,9 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("pmcs", [&] { return run(argc, argv); });
 }

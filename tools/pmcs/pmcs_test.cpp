@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "filesource/lzrw1kh.h"
+#include "filesource/compressstream.h"
 #include "platform/testprefix.h"
 
 namespace {
@@ -91,6 +91,11 @@ TEST_F(PmcsTest, CompressThenExpandGivesEveryFileBack)
         ASSERT_EQ(run("c " + name + " " + name + ".pmcs"), 0) << m_stderr;
         ASSERT_EQ(run("d " + name + ".pmcs " + name + ".out"), 0) << m_stderr;
         EXPECT_EQ(readFile(m_dir / (name + ".out")), data);
+        // The tool compresses on every core, into the stream one block at a time gives.
+        brikx::io::ViewStream source(data);
+        brikx::io::MemoryStream serial;
+        brikx::TCompressStream().WriteCompressed(source, serial, static_cast<std::int64_t>(data.size()));
+        EXPECT_EQ(readFile(m_dir / (name + ".pmcs")), serial.data());
         EXPECT_LE(readFile(m_dir / (name + ".pmcs")).size(), data.size() + 10 + 5 * (data.size() / 32783 + 1))
             << "no block is longer than its input and 5 bytes";
     }

@@ -1,6 +1,7 @@
 // soundmaker OUTDIR: writes OUTDIR/move.wav (the row-clear sound) and OUTDIR/click.wav (the
 // installer's button click). Exit code 0 on success, 1 when a file cannot be written, 2 on
 // bad usage.
+#include "platform/lastguard.h"
 #include "tools/soundmaker/sounds.h"
 
 #include <cstdio>
@@ -23,7 +24,9 @@ bool write(const std::string& path, const brikx::sound::Buffer& buffer)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: soundmaker OUTDIR\n");
@@ -33,4 +36,11 @@ int main(int argc, char** argv)
     return write(out + "/move.wav", brikx::sound::rowClear()) && write(out + "/click.wav", brikx::sound::click())
                ? 0
                : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return brikx::runMain("soundmaker", [&] { return run(argc, argv); });
 }
