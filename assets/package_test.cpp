@@ -47,10 +47,10 @@ TEST(Package, CarriesEveryDataFileInItsFolderAndListsItInTheLog)
     std::vector<std::pair<std::string, fs::path>> expected = {
         {"brikx.hlp", fs::path(BRIKX_SOURCE_DIR) / "assets/help/brikx.hlp"},
         {"Waves\\move.wav", art / "waves/move.wav"},
-        {"Midi\\brikx.sf2", art / "midi/brikx.sf2"},
     };
     for (const char* tune : {"intro", "credits", "orvel1", "orvel2", "orvel3", "orvel4"})
-        expected.push_back({std::string("Midi\\") + tune + ".mid", art / "midi" / (std::string(tune) + ".mid")});
+        for (const char* kind : {".mid", ".sf2"})
+            expected.push_back({std::string("Midi\\") + tune + kind, art / "midi" / (std::string(tune) + kind)});
     for (int set = 0; set < 4; ++set)
         for (char letter = 'a'; letter <= 'g'; ++letter)
             for (int rotation = 1; rotation <= 4; ++rotation) {

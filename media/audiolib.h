@@ -31,8 +31,7 @@
     X(fluid_synth_bank_select) X(fluid_synth_cc) X(fluid_synth_get_active_voice_count)               \
     X(fluid_synth_get_cc) X(fluid_synth_get_pitch_wheel_sens) X(fluid_synth_get_program)             \
     X(fluid_synth_pitch_wheel_sens) X(fluid_synth_program_change) X(fluid_synth_sfload)              \
-    X(fluid_synth_unset_program) X(fluid_synth_write_float) X(fluid_synth_get_sfont)                \
-    X(fluid_sfont_get_preset)
+    X(fluid_synth_unset_program) X(fluid_synth_write_float) X(fluid_synth_sfunload)
 
 namespace brikx::audiolib {
 
@@ -119,6 +118,5 @@ const Functions& functions();
 #define fluid_synth_sfload BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_sfload)
 #define fluid_synth_unset_program BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_unset_program)
 #define fluid_synth_write_float BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_write_float)
-#define fluid_synth_get_sfont BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_get_sfont)
-#define fluid_sfont_get_preset BRIKX_AUDIO_THROUGH_TABLE(fluid_sfont_get_preset)
+#define fluid_synth_sfunload BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_sfunload)
 #endif

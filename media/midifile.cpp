@@ -37,6 +37,14 @@ struct Events {
     std::array<std::uint64_t, 16> firstProgram;     // tick of each channel's first program change
     std::array<int, 16> bank{};                     // each channel's bank, as last selected
     std::set<std::tuple<int, int, int>> chosen;     // (channel, bank, program) of program changes
+    // Bank selects, program changes and sounding notes, in the order the tracks hold them.
+    struct Event {
+        std::uint64_t tick;
+        int kind;  // in the order events of one tick take effect: 0 bank, 1 program, 2 note
+        unsigned channel;
+        int a, b;
+    };
+    std::vector<Event> timeline;
 
     Events()
     {
@@ -99,13 +107,17 @@ public:
                     break;
                 const unsigned channel = status & 0x0F;
                 const bool noteOn = (status & 0xF0) == 0x90 && m_data[m_pos + 1] != 0;
-                if (noteOn)
+                if (noteOn) {
                     events.firstNote[channel] = std::min(events.firstNote[channel], tick);
-                else if ((status & 0xF0) == 0xC0) {
+                    events.timeline.push_back({tick, 2, channel, m_data[m_pos] & 0x7F, m_data[m_pos + 1] & 0x7F});
+                } else if ((status & 0xF0) == 0xC0) {
                     events.firstProgram[channel] = std::min(events.firstProgram[channel], tick);
                     events.chosen.emplace(int(channel), events.bank[channel], m_data[m_pos] & 0x7F);
-                } else if ((status & 0xF0) == 0xB0 && m_data[m_pos] == kBankSelect)
+                    events.timeline.push_back({tick, 1, channel, m_data[m_pos] & 0x7F, 0});
+                } else if ((status & 0xF0) == 0xB0 && m_data[m_pos] == kBankSelect) {
                     events.bank[channel] = m_data[m_pos + 1] & 0x7F;
+                    events.timeline.push_back({tick, 0, channel, m_data[m_pos + 1] & 0x7F, 0});
+                }
                 m_pos += dataBytes;
             }
             lastComplete = tick;
@@ -246,6 +258,32 @@ std::set<std::pair<int, int>> instrumentsPlayed(std::span<const unsigned char> b
         if (events.firstNote[c] != kNever && events.firstNote[c] < events.firstProgram[c])
             played.emplace(bankOf(c, 0), 0);
     return played;
+}
+
+std::set<Note> notesPlayed(std::span<const unsigned char> bytes)
+{
+    Events events;
+    std::set<Note> notes;
+    if (!readTracks(bytes, events))
+        return notes;
+    // Over all tracks by tick; within a tick, banks before programs before notes, as
+    // channelsOnDefaultProgram counts a program change at a note's own tick as before it.
+    std::stable_sort(events.timeline.begin(), events.timeline.end(), [](const auto& x, const auto& y) {
+        return std::tie(x.tick, x.kind) < std::tie(y.tick, y.kind);
+    });
+    std::array<int, 16> bank{};
+    std::array<std::pair<int, int>, 16> instrument;  // (bank, program) each channel plays
+    for (std::size_t c = 0; c < 16; ++c)
+        instrument[c] = {c == kDrumChannel ? kDrumBank : 0, 0};
+    for (const auto& e : events.timeline) {
+        if (e.kind == 0)
+            bank[e.channel] = e.a;
+        else if (e.kind == 1)
+            instrument[e.channel] = {e.channel == kDrumChannel ? kDrumBank : bank[e.channel], e.a};
+        else
+            notes.insert({instrument[e.channel].first, instrument[e.channel].second, e.a, e.b});
+    }
+    return notes;
 }
 
 }  // namespace brikx::midifile

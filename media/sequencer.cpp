@@ -1,10 +1,12 @@
 #include "media/sequencer.h"
 
+#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/sysinfo.h"
 #include "platform/winpath.h"
 #include "media/audiolib.h"
 #include "media/midifile.h"
+#include "media/soundfont.h"
 
 #include <malloc.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,27 +38,76 @@ std::string systemSoundFont()
     return {};
 }
 
-// The soundfonts to read: SDL_SOUNDFONTS (as SDL_mixer reads it) names one to use alone;
-// otherwise the game's own OWN, made at build time from the system's with only the instruments
-// its tunes play (a fraction of the tables and memory), before the system's in full, which
-// stays the fallback for tracks the player chooses. Empty when there is none.
-struct SoundFonts {
-    std::string first;
-    std::string fallback;  // read only when a track needs an instrument the first lacks
-};
-
-SoundFonts soundFonts(const std::string& own)
+// The soundfont SDL_SOUNDFONTS names (as SDL_mixer reads it), to play every track alone; empty
+// when unset or missing.
+std::string forcedSoundFont()
 {
     if (const char* fonts = std::getenv("SDL_SOUNDFONTS")) {
         std::string first(fonts);
         first = first.substr(0, first.find_first_of(";:"));
         if (!first.empty() && fileExists(first))
-            return {first, {}};
+            return first;
     }
-    const std::string system = systemSoundFont();
-    if (!own.empty())
-        return {own, system};
-    return {system, {}};
+    return {};
+}
+
+// A font's preset tables are some kilobytes to a few megabytes; more is no soundfont of ours.
+constexpr std::uint32_t kMaxPresetTables = 16u << 20;
+
+// The body of the pdta list of the SoundFont 2 file PATH, read alone: the sample data before
+// it is most of a font. Throws EInOutError, or soundfont::FormatError for what is no font.
+std::vector<unsigned char> presetTables(const std::string& path)
+{
+    File file = File::openRead(path);
+    unsigned char head[12];
+    file.readExact(head, sizeof head);
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+        throw soundfont::FormatError("not a SoundFont 2 file");
+    const std::int64_t end = std::min<std::int64_t>(file.size(), 8 + std::int64_t(soundfont::le32(head + 4)));
+    for (std::int64_t at = 12; end - at >= 12;) {
+        unsigned char chunk[12];
+        file.seek(at);
+        file.readExact(chunk, sizeof chunk);
+        const std::uint32_t length = soundfont::le32(chunk + 4);
+        if (std::memcmp(chunk, "LIST", 4) == 0 && std::memcmp(chunk + 8, "pdta", 4) == 0) {
+            if (length < 4 || length - 4 > kMaxPresetTables || std::int64_t(length) > end - at - 8)
+                throw soundfont::FormatError("the pdta list does not fit the file");
+            std::vector<unsigned char> body(length - 4);
+            file.readExact(body.data(), body.size());
+            return body;
+        }
+        at += 8 + std::int64_t(length) + (length & 1);
+    }
+    throw soundfont::FormatError("no pdta list");
+}
+
+// Whether the soundfont FONT plays every one of NOTES as the full font it was cut from: a tune's
+// own soundfont holds the presets the tune plays, each narrowed to the tune's notes, so a note
+// some zone of its preset holds sounds just as in the full font. False for a font that cannot
+// be read.
+bool holdsEveryNote(const std::string& font, const std::set<midifile::Note>& notes)
+{
+    try {
+        const soundfont::Coverage coverage(soundfont::readPresetData(presetTables(font)));
+        return std::all_of(notes.begin(), notes.end(), [&](const midifile::Note& n) {
+            return coverage.holds({n.bank, n.program}, n.key, n.velocity);
+        });
+    } catch (const EInOutError&) {
+    } catch (const soundfont::FormatError&) {
+    }
+    return false;
+}
+
+// The font a track plays from (a host path; empty when there is none): SDL_SOUNDFONTS for every
+// track when set; else the track's own, OWN, when it exists and holds every note of the track
+// (BYTES); else the system's General MIDI soundfont.
+std::string fontFor(const std::string& own, const std::vector<unsigned char>* bytes)
+{
+    if (std::string forced = forcedSoundFont(); !forced.empty())
+        return forced;
+    if (bytes && !own.empty() && fileExists(own) && holdsEveryNote(own, midifile::notesPlayed(*bytes)))
+        return winpath::toHost(own).string();
+    return systemSoundFont();
 }
 
 constexpr int kChannels = 16;
@@ -82,7 +134,7 @@ struct Engine {
     std::thread setUp;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;  // set once, by the set-up thread
-    std::atomic<bool> ready{false};  // synth is set and renders
+    std::atomic<bool> ready{false};  // synth is set and renders, its font not being changed
     std::vector<float> left, right;  // the audio thread's rendering buffers
 
     int frequency = 44100;  // the sound device's, which the synthesiser renders at
@@ -93,12 +145,15 @@ struct Engine {
     bool cutNotes = false;    // sounding notes end at once
     bool releaseNotes = false;
     std::bitset<kChannels> defaultPrograms;  // the track's channels that need the default instrument
-    std::set<std::pair<int, int>> instruments;  // the track's, as (bank, program)
 
-    std::string ownFont;       // the game's soundfont (a host path), offered before the set-up began
-    std::string fallbackFont;  // to read when a track needs it; empty once read or when none
-    bool readingFallback = false;
-    std::thread fallbackReader;
+    // The synthesiser holds one soundfont at a time: a tune's own holds only what the tune
+    // plays, and the tables of any other font read beside it would cost their memory for as
+    // long as the program runs.
+    std::string wantedFont;  // the track's (a host path; empty: none)
+    std::string loadedFont;  // the synthesiser's
+    int fontId = -1;
+    bool changingFont = false;  // on fontChanger's thread, while the stream is silent
+    std::thread fontChanger;
 
     // Every channel as a new synthesiser has it, read at set-up: a track starts from this.
     struct Channel {
@@ -112,8 +167,8 @@ struct Engine {
     {
         if (setUp.joinable())
             setUp.join();
-        if (fallbackReader.joinable())
-            fallbackReader.join();
+        if (fontChanger.joinable())
+            fontChanger.join();
         if (player)
             delete_fluid_player(player);
         if (synth)
@@ -137,17 +192,13 @@ struct Engine {
         fluid_synth_t* made = new_fluid_synth(s);
         if (made)
             readFreshChannels(made);
-        const SoundFonts fonts = soundFonts(ownFont);
-        std::string fallback = fonts.fallback;
+        const std::string font = [&] {
+            std::lock_guard lock(mutex);
+            return wantedFont.empty() ? fontFor({}, nullptr) : wantedFont;
+        }();
         // No channel gets an instrument yet, so no sample is read until a track plays.
-        bool loaded = false;
-        if (made && !fonts.first.empty())
-            loaded = fluid_synth_sfload(made, fonts.first.c_str(), 0) != FLUID_FAILED;
-        if (made && !loaded && !fallback.empty()) {
-            loaded = fluid_synth_sfload(made, fallback.c_str(), 0) != FLUID_FAILED;
-            fallback.clear();
-        }
-        if (made && !loaded) {
+        const int id = made && !font.empty() ? fluid_synth_sfload(made, font.c_str(), 0) : FLUID_FAILED;
+        if (made && id == FLUID_FAILED) {
             delete_fluid_synth(made);
             made = nullptr;
         }
@@ -156,9 +207,12 @@ struct Engine {
         std::lock_guard lock(mutex);
         settings = s;
         synth = made;
-        fallbackFont = fallback;
-        ready = made != nullptr;
+        loadedFont = font;
+        fontId = id;
         setUpEnded = true;
+        if (synth && wantPlaying && wantedFont != loadedFont)
+            changeFont();
+        ready = synth && !changingFont;
         readyChanged.notify_all();
     }
 
@@ -200,33 +254,40 @@ struct Engine {
                 fluid_synth_unset_program(synth, ch);
     }
 
-    // Whether the track plays an instrument the fonts read so far lack; called with the mutex.
-    bool needsFallback() const
+    // Puts the wanted font in the synthesiser in place of its own, on a thread of its own: the
+    // audio thread must not wait for the reading, and renders silence meanwhile, and the
+    // track's clock waits for it (isReady()). Called with the mutex.
+    void changeFont()
     {
-        if (fallbackFont.empty())
-            return false;
-        fluid_sfont_t* font = fluid_synth_get_sfont(synth, 0);
-        for (const auto& [bank, program] : instruments)
-            if (!font || !fluid_sfont_get_preset(font, bank, program))
-                return true;
-        return false;
-    }
-
-    // Reads the fallback soundfont on a thread of its own, once: the audio thread must not
-    // wait for it. Called with the mutex.
-    void readFallback()
-    {
-        if (readingFallback)
+        if (changingFont)
             return;
-        readingFallback = true;
-        const std::string font = std::exchange(fallbackFont, {});
-        fallbackReader = std::thread([this, font] {
+        changingFont = true;
+        ready = false;
+        if (fontChanger.joinable())
+            fontChanger.join();  // it has ended: it clears changingFont as its last step
+        fontChanger = std::thread([this] {
             sysinfo::runInBackground();
-            // Above the game's own in the synthesiser's stack, it plays every instrument now.
-            fluid_synth_sfload(synth, font.c_str(), 0);
-            malloc_trim(0);
-            std::lock_guard lock(mutex);
-            readingFallback = false;
+            std::unique_lock lock(mutex);
+            while (wantedFont != loadedFont) {
+                const std::string font = wantedFont;
+                const int old = std::exchange(fontId, -1);
+                lock.unlock();
+                // The old font's instruments let go of first, so that it goes at once.
+                fluid_synth_all_sounds_off(synth, -1);
+                for (int ch = 0; ch < kChannels; ++ch)
+                    fluid_synth_unset_program(synth, ch);
+                if (old >= 0)
+                    fluid_synth_sfunload(synth, old, 0);
+                const int id = font.empty() ? FLUID_FAILED : fluid_synth_sfload(synth, font.c_str(), 0);
+                malloc_trim(0);
+                lock.lock();
+                loadedFont = font;
+                fontId = id == FLUID_FAILED ? -1 : id;
+                newTrack = track != nullptr;  // its instruments are chosen afresh from the new font
+            }
+            changingFont = false;
+            ready = true;
+            readyChanged.notify_all();
         });
     }
 
@@ -236,7 +297,7 @@ struct Engine {
         std::lock_guard lock(mutex);
         // The synthesiser is held by the reader of a soundfont for as long as it reads, and the
         // sound effects must not wait for it.
-        if (!synth || readingFallback) {
+        if (!synth || changingFont) {
             std::memset(stream, 0, std::size_t(length));
             return;
         }
@@ -254,11 +315,10 @@ struct Engine {
             // A track's instruments are read when it is to play: one that is only opened
             // (the Options track while music is off) costs nothing.
             if (!track) {
+                // The instruments go, and with them their samples.
+                for (int ch = 0; ch < kChannels; ++ch)
+                    fluid_synth_unset_program(synth, ch);
                 newTrack = false;
-            } else if (wantPlaying && needsFallback()) {
-                readFallback();  // the track starts once it is read
-                std::memset(stream, 0, std::size_t(length));
-                return;
             } else if (wantPlaying) {
                 startTrack();
                 player = new_fluid_player(synth);
@@ -338,8 +398,15 @@ bool waitUntilReady()
             return false;
         startSetUp(e);
     }
-    e.readyChanged.wait(lock, [&] { return e.setUpEnded; });
+    e.readyChanged.wait(lock, [&] { return e.setUpEnded && !e.changingFont; });
     return e.synth != nullptr;
+}
+
+std::string soundFont()
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.synth && !e.changingFont && e.fontId >= 0 ? e.loadedFont : std::string();
 }
 
 void attach(int frequency)
@@ -356,32 +423,26 @@ void attach(int frequency)
 
 void detach() { Mix_HookMusic(nullptr, nullptr); }
 
-void load(std::shared_ptr<const std::vector<unsigned char>> bytes)
+void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont)
 {
     Engine& e = engine();
     const auto channels = bytes ? midifile::channelsOnDefaultProgram(*bytes) : std::bitset<kChannels>();
-    auto instruments = bytes ? midifile::instrumentsPlayed(*bytes) : std::set<std::pair<int, int>>();
+    // Looked for here, on the program's thread: the font's thread may run after the program's
+    // folders have changed (a test's own prefix gone).
+    std::optional<std::string> font;
+    if (bytes)
+        font = fontFor(ownSoundFont, bytes.get());
     std::lock_guard lock(e.mutex);
     e.defaultPrograms = channels;
-    e.instruments = std::move(instruments);
+    if (font)
+        e.wantedFont = *font;
     e.track = std::move(bytes);
     e.newTrack = true;
     e.wantPlaying = false;
     e.cutNotes = true;
 }
 
-void unload() { load(nullptr); }
-
-void offerSoundFont(const std::string& path)
-{
-    Engine& e = engine();
-    // Looked for here, on the program's thread: the set-up's thread may run after the
-    // program's folders have changed (a test's own prefix gone).
-    std::lock_guard lock(e.mutex);
-    if (e.started || !e.ownFont.empty() || !fileExists(path))
-        return;
-    e.ownFont = winpath::toHost(path).string();
-}
+void unload() { load(nullptr, {}); }
 
 void play()
 {
@@ -389,9 +450,11 @@ void play()
     std::lock_guard lock(e.mutex);
     e.wantPlaying = true;
     // The soundfont is read when music is first asked for: a program whose music is off
-    // never spends the time or the memory.
+    // never spends the time or the memory. So is another track's.
     if (!e.started && e.attached)
         startSetUp(e);
+    else if (e.synth && e.wantedFont != e.loadedFont)
+        e.changeFont();
 }
 
 void pause()

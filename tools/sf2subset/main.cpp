@@ -1,9 +1,9 @@
-// sf2subset OUT FONT MIDI...: writes to OUT the SoundFont 2 file FONT cut down to the presets
-// the Standard MIDI Files MIDI play (each channel's programs, drum kits on channel 10, the
-// default program where a channel plays before choosing one). A preset the font lacks is
-// played by the synthesiser with its fallback (the bank's first kit, or bank 0's program),
-// so that one is kept instead. Exit code 0 on success, 1 on an unreadable or unwritable
-// file, 2 on bad usage.
+// sf2subset OUT FONT MIDI...: writes to OUT the SoundFont 2 file FONT cut down to the notes the
+// Standard MIDI Files MIDI play (sf2subset.h): every preset they choose (each channel's
+// programs, drum kits on channel 10, the default program where a channel plays before choosing
+// one), with the zones their notes sound. A preset the font lacks is played by the synthesiser
+// with its substitute (the first kit, or bank 0's program), so that one is kept instead.
+// Exit code 0 on success, 1 on an unreadable or unwritable file, 2 on bad usage.
 #include "media/midifile.h"
 #include "tools/sf2subset/sf2subset.h"
 
@@ -40,28 +40,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sf2subset: cannot read %s\n", argv[2]);
         return 1;
     }
-    std::set<brikx::sf2::PresetId> wanted;
-    for (int i = 3; i < argc; ++i) {
-        const auto tune = readAll(argv[i]);
-        if (!tune || !brikx::midifile::hasHeader(*tune)) {
-            std::fprintf(stderr, "sf2subset: %s is no Standard MIDI File\n", argv[i]);
-            return 1;
-        }
-        wanted.merge(brikx::midifile::instrumentsPlayed(*tune));
-    }
     try {
         const auto has = brikx::sf2::presetsOf(*font);
-        for (const auto& [bank, program] : std::set(wanted))
-            if (!has.count({bank, program}))
-                wanted.insert(bank == 128 ? brikx::sf2::PresetId{128, 0} : brikx::sf2::PresetId{0, program});
-        const std::vector<unsigned char> out = brikx::sf2::subset(*font, wanted);
+        brikx::sf2::Notes notes;
+        std::size_t count = 0;
+        for (int i = 3; i < argc; ++i) {
+            const auto tune = readAll(argv[i]);
+            if (!tune || !brikx::midifile::hasHeader(*tune)) {
+                std::fprintf(stderr, "sf2subset: %s is no Standard MIDI File\n", argv[i]);
+                return 1;
+            }
+            for (const auto& chosen : brikx::midifile::instrumentsPlayed(*tune))
+                if (const auto played = brikx::soundfont::presetPlayed(has, chosen))
+                    notes[*played];
+            for (const auto& note : brikx::midifile::notesPlayed(*tune))
+                if (const auto played = brikx::soundfont::presetPlayed(has, {note.bank, note.program}))
+                    count += notes[*played].emplace(note.key, note.velocity).second;
+        }
+        const std::vector<unsigned char> out = brikx::sf2::subset(*font, notes);
         std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
         if (!file) {
             std::fprintf(stderr, "sf2subset: cannot write %s\n", argv[1]);
             return 1;
         }
-        std::printf("sf2subset: %zu presets, %zu bytes\n", brikx::sf2::presetsOf(out).size(), out.size());
+        std::printf("sf2subset: %s: %zu presets for %zu notes, %zu bytes\n", argv[1], brikx::sf2::presetsOf(out).size(),
+                    count, out.size());
     } catch (const brikx::sf2::FormatError& e) {
         std::fprintf(stderr, "sf2subset: %s: %s\n", argv[2], e.what());
         return 1;

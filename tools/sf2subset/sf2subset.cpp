@@ -1,9 +1,7 @@
 #include "tools/sf2subset/sf2subset.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -11,20 +9,24 @@ namespace brikx::sf2 {
 
 namespace {
 
-// Record sizes of the preset data's tables.
-constexpr std::size_t kPhdr = 38, kBag = 4, kMod = 10, kGen = 4, kInst = 22, kShdr = 46;
-constexpr std::uint16_t kGenInstrument = 41;
-constexpr std::uint16_t kGenSampleId = 53;
+using soundfont::kBag;
+using soundfont::kGen;
+using soundfont::kGenInstrument;
+using soundfont::kGenKeyRange;
+using soundfont::kGenSampleId;
+using soundfont::kGenVelRange;
+using soundfont::kMod;
+using soundfont::kShdr;
+using soundfont::le16;
+using soundfont::le32;
+using soundfont::Range;
+using soundfont::Table;
+
 constexpr std::uint16_t kRomSample = 0x8000;
 constexpr std::uint16_t kMonoSample = 1;
 // Zero sample points every sample is followed by, for the synthesiser's interpolation.
 constexpr std::uint32_t kGuardPoints = 46;
 
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
 void put16(unsigned char* p, std::uint32_t v)
 {
     p[0] = static_cast<unsigned char>(v);
@@ -41,61 +43,11 @@ bool isId(std::span<const unsigned char> bytes, std::size_t at, const char* id)
     return bytes.size() - at >= 4 && std::memcmp(bytes.data() + at, id, 4) == 0;
 }
 
-// One table of fixed-size records, the last of which is the terminal one.
-struct Table {
-    std::span<const unsigned char> bytes;
-    std::size_t size = 0;  // of a record
-    std::size_t count() const { return bytes.size() / size; }
-    const unsigned char* at(std::size_t i) const { return bytes.data() + i * size; }
-};
-
 struct Font {
     std::span<const unsigned char> info;  // the INFO list's data, "INFO" included
     std::span<const unsigned char> smpl, sm24;
-    Table phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
+    soundfont::PresetData t;
 };
-
-// The chunks in DATA (a list's body): id and contents, each within DATA.
-std::map<std::string, std::span<const unsigned char>> chunksOf(std::span<const unsigned char> data, const char* where)
-{
-    std::map<std::string, std::span<const unsigned char>> chunks;
-    std::size_t pos = 0;
-    while (data.size() - pos >= 8) {
-        const std::uint32_t length = le32(data.data() + pos + 4);
-        if (length > data.size() - pos - 8)
-            throw FormatError(std::string("a chunk of the ") + where + " list runs past its end");
-        std::string id(reinterpret_cast<const char*>(data.data() + pos), 4);
-        // A list is named by its type, the first four bytes of its body.
-        if (id == "LIST" && length >= 4)
-            id = "LIST " + std::string(reinterpret_cast<const char*>(data.data() + pos + 8), 4);
-        chunks.emplace(id, data.subspan(pos + 8, length));
-        pos += 8 + length + (length & 1);
-    }
-    return chunks;
-}
-
-Table table(const std::map<std::string, std::span<const unsigned char>>& pdta, const char* id, std::size_t size)
-{
-    const auto found = pdta.find(id);
-    if (found == pdta.end())
-        throw FormatError(std::string("no ") + id + " table");
-    if (found->second.size() % size != 0 || found->second.size() < size)
-        throw FormatError(std::string("the ") + id + " table is not a whole number of records, ending with its terminal one");
-    return Table{found->second, size};
-}
-
-// Each header's (or bag's) index into the next table must not go back, and the terminal
-// record's must lie within that table, its own terminal record included.
-void checkIndices(const Table& t, std::size_t offset, const Table& into, const char* what)
-{
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < t.count(); ++i) {
-        const std::size_t index = le16(t.at(i) + offset);
-        if (index < last || index >= into.count())
-            throw FormatError(std::string("the ") + what + " indices are out of order or out of range");
-        last = index;
-    }
-}
 
 Font read(std::span<const unsigned char> bytes)
 {
@@ -104,7 +56,7 @@ Font read(std::span<const unsigned char> bytes)
     const std::uint32_t riffLength = le32(bytes.data() + 4);
     if (riffLength < 4 || riffLength > bytes.size() - 8)
         throw FormatError("the file is shorter than its RIFF header says");
-    const auto top = chunksOf(bytes.subspan(12, riffLength - 4), "RIFF");
+    const auto top = soundfont::chunksOf(bytes.subspan(12, riffLength - 4), "RIFF");
     Font f;
     const auto list = [&](const char* name) {
         const auto found = top.find(std::string("LIST ") + name);
@@ -113,8 +65,8 @@ Font read(std::span<const unsigned char> bytes)
         return found->second;
     };
     f.info = list("INFO");
-    const auto sdta = chunksOf(list("sdta").subspan(4), "sdta");
-    const auto pdta = chunksOf(list("pdta").subspan(4), "pdta");
+    const auto sdta = soundfont::chunksOf(list("sdta").subspan(4), "sdta");
+    f.t = soundfont::readPresetData(list("pdta").subspan(4));
     const auto smpl = sdta.find("smpl");
     if (smpl == sdta.end())
         throw FormatError("no smpl chunk of sample data");
@@ -123,90 +75,106 @@ Font read(std::span<const unsigned char> bytes)
     const std::size_t points = f.smpl.size() / 2;
     if (const auto sm24 = sdta.find("sm24"); sm24 != sdta.end() && sm24->second.size() == points + (points & 1))
         f.sm24 = sm24->second;
-    f.phdr = table(pdta, "phdr", kPhdr);
-    f.pbag = table(pdta, "pbag", kBag);
-    f.pmod = table(pdta, "pmod", kMod);
-    f.pgen = table(pdta, "pgen", kGen);
-    f.inst = table(pdta, "inst", kInst);
-    f.ibag = table(pdta, "ibag", kBag);
-    f.imod = table(pdta, "imod", kMod);
-    f.igen = table(pdta, "igen", kGen);
-    f.shdr = table(pdta, "shdr", kShdr);
-    checkIndices(f.phdr, 24, f.pbag, "preset bag");
-    checkIndices(f.pbag, 0, f.pgen, "preset generator");
-    checkIndices(f.pbag, 2, f.pmod, "preset modulator");
-    checkIndices(f.inst, 20, f.ibag, "instrument bag");
-    checkIndices(f.ibag, 0, f.igen, "instrument generator");
-    checkIndices(f.ibag, 2, f.imod, "instrument modulator");
-    for (std::size_t i = 0; i + 1 < f.shdr.count(); ++i) {
-        const unsigned char* s = f.shdr.at(i);
+    for (std::size_t i = 0; i + 1 < f.t.shdr.count(); ++i) {
+        const unsigned char* s = f.t.shdr.at(i);
         if (le32(s + 20) > le32(s + 24) || le32(s + 24) > points)
             throw FormatError("a sample lies outside the sample data");
     }
     return f;
 }
 
-// What zone Z of a header table refers to through the generator OPERATOR (an instrument of
-// a preset zone, a sample of an instrument zone), for every zone of header H.
-template <typename Use>
-void forEachReference(const Table& headers, std::size_t bagOffset, std::size_t h, const Table& bags, const Table& gens,
-                      std::uint16_t oper, std::size_t limit, const char* what, Use use)
+PresetId idOf(const Table& phdr, std::size_t i) { return {le16(phdr.at(i) + 22), le16(phdr.at(i) + 20)}; }
+
+// Where NOTES lie, as rectangles of keys and velocities that share no key: per key, from its
+// softest to its loudest velocity; neighbouring keys of the same velocities in one.
+std::vector<Range> regionsOf(const std::set<std::pair<int, int>>& notes)
 {
-    const std::size_t firstBag = le16(headers.at(h) + bagOffset), endBag = le16(headers.at(h + 1) + bagOffset);
-    for (std::size_t b = firstBag; b < endBag; ++b)
-        for (std::size_t g = le16(bags.at(b)); g < le16(bags.at(b + 1)); ++g)
-            if (le16(gens.at(g)) == oper) {
-                const std::size_t index = le16(gens.at(g) + 2);
-                if (index + 1 >= limit)
-                    throw FormatError(std::string("a zone names ") + what + " that does not exist");
-                use(index);
-            }
+    std::map<int, std::pair<int, int>> velocities;  // by key
+    for (const auto& [key, velocity] : notes) {
+        auto [at, added] = velocities.try_emplace(key, velocity, velocity);
+        at->second = {std::min(at->second.first, velocity), std::max(at->second.second, velocity)};
+    }
+    std::vector<Range> regions;
+    for (const auto& [key, v] : velocities) {
+        if (!regions.empty() && regions.back().keyHi == key - 1 && regions.back().velLo == v.first
+            && regions.back().velHi == v.second)
+            regions.back().keyHi = key;
+        else
+            regions.push_back({key, key, v.first, v.second});
+    }
+    return regions;
 }
+
+// A zone to write: zone Z of the source, with its range replaced by NARROWED when given.
+struct ZoneOut {
+    std::size_t zone;
+    std::optional<Range> narrowed;
+};
+struct HeaderOut {
+    std::size_t header;
+    std::vector<ZoneOut> zones;
+};
 
 void append(std::vector<unsigned char>& out, const unsigned char* p, std::size_t n) { out.insert(out.end(), p, p + n); }
 void appendId(std::vector<unsigned char>& out, const char* id) { append(out, reinterpret_cast<const unsigned char*>(id), 4); }
-void append32(std::vector<unsigned char>& out, std::uint32_t v)
+void appendGen(std::vector<unsigned char>& out, std::uint16_t oper, unsigned lo, unsigned hi)
 {
-    unsigned char b[4];
-    put32(b, v);
-    append(out, b, 4);
+    const unsigned char g[kGen] = {static_cast<unsigned char>(oper), static_cast<unsigned char>(oper >> 8),
+                                   static_cast<unsigned char>(lo), static_cast<unsigned char>(hi)};
+    append(out, g, kGen);
 }
 void appendChunk(std::vector<unsigned char>& out, const char* id, const std::vector<unsigned char>& data)
 {
     appendId(out, id);
-    append32(out, std::uint32_t(data.size()));
+    unsigned char length[4];
+    put32(length, std::uint32_t(data.size()));
+    append(out, length, 4);
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() & 1)
         out.push_back(0);
 }
 
 // The tables of one level (presets or instruments): the kept headers with their zones, each
-// zone's generators and modulators, the generator OPER's amount renumbered through REMAP.
+// zone's modulators and generators up to the one that names what it plays (the synthesiser
+// ignores those after it), that one's amount renumbered through REMAP.
 struct Level {
     std::vector<unsigned char> headers, bags, mods, gens;
 };
 
 Level copyLevel(const Table& headers, std::size_t bagOffset, const Table& bags, const Table& mods, const Table& gens,
-                const std::vector<std::size_t>& kept, std::uint16_t oper, const std::map<std::size_t, std::size_t>& remap,
+                const std::vector<HeaderOut>& kept, std::uint16_t oper, const std::map<std::size_t, std::size_t>& remap,
                 const char* terminalName)
 {
     Level l;
     unsigned char bag[kBag];
-    for (const std::size_t h : kept) {
+    const auto addBag = [&] {
+        put16(bag, std::uint32_t(l.gens.size() / kGen));
+        put16(bag + 2, std::uint32_t(l.mods.size() / kMod));
+        append(l.bags, bag, kBag);
+    };
+    for (const HeaderOut& h : kept) {
         const std::size_t at = l.headers.size();
-        append(l.headers, headers.at(h), headers.size);
+        append(l.headers, headers.at(h.header), headers.size);
         put16(l.headers.data() + at + bagOffset, std::uint32_t(l.bags.size() / kBag));
-        for (std::size_t b = le16(headers.at(h) + bagOffset); b < le16(headers.at(h + 1) + bagOffset); ++b) {
-            put16(bag, std::uint32_t(l.gens.size() / kGen));
-            put16(bag + 2, std::uint32_t(l.mods.size() / kMod));
-            append(l.bags, bag, kBag);
-            for (std::size_t m = le16(bags.at(b) + 2); m < le16(bags.at(b + 1) + 2); ++m)
+        for (const ZoneOut& z : h.zones) {
+            addBag();
+            for (std::size_t m = le16(bags.at(z.zone) + 2); m < le16(bags.at(z.zone + 1) + 2); ++m)
                 append(l.mods, mods.at(m), kMod);
-            for (std::size_t g = le16(bags.at(b)); g < le16(bags.at(b + 1)); ++g) {
+            // The ranges first, where the synthesiser reads them.
+            if (z.narrowed) {
+                appendGen(l.gens, kGenKeyRange, unsigned(z.narrowed->keyLo), unsigned(z.narrowed->keyHi));
+                appendGen(l.gens, kGenVelRange, unsigned(z.narrowed->velLo), unsigned(z.narrowed->velHi));
+            }
+            for (std::size_t g = le16(bags.at(z.zone)); g < le16(bags.at(z.zone + 1)); ++g) {
+                const std::uint16_t gen = le16(gens.at(g));
+                if (z.narrowed && (gen == kGenKeyRange || gen == kGenVelRange))
+                    continue;
                 const std::size_t gat = l.gens.size();
                 append(l.gens, gens.at(g), kGen);
-                if (le16(gens.at(g)) == oper)
+                if (gen == oper) {
                     put16(l.gens.data() + gat + 2, std::uint32_t(remap.at(le16(gens.at(g) + 2))));
+                    break;
+                }
             }
         }
     }
@@ -215,9 +183,7 @@ Level copyLevel(const Table& headers, std::size_t bagOffset, const Table& bags, 
     std::memcpy(terminal.data(), terminalName, std::strlen(terminalName));
     put16(terminal.data() + bagOffset, std::uint32_t(l.bags.size() / kBag));
     l.headers.insert(l.headers.end(), terminal.begin(), terminal.end());
-    put16(bag, std::uint32_t(l.gens.size() / kGen));
-    put16(bag + 2, std::uint32_t(l.mods.size() / kMod));
-    append(l.bags, bag, kBag);
+    addBag();
     l.mods.resize(l.mods.size() + kMod, 0);
     l.gens.resize(l.gens.size() + kGen, 0);
     if (l.bags.size() / kBag > 0xFFFF || l.gens.size() / kGen > 0xFFFF || l.mods.size() / kMod > 0xFFFF)
@@ -233,7 +199,14 @@ std::map<std::size_t, std::size_t> numbered(const std::set<std::size_t>& used)
     return remap;
 }
 
-PresetId idOf(const Table& phdr, std::size_t i) { return {le16(phdr.at(i) + 22), le16(phdr.at(i) + 20)}; }
+// The zone's reference, checked against the table it points into (LIMIT records with the
+// terminal one).
+std::optional<std::size_t> checkedReference(const soundfont::Zone& z, std::size_t limit, const char* what)
+{
+    if (z.reference && *z.reference + 1 >= limit)
+        throw FormatError(std::string("a zone names ") + what + " that does not exist");
+    return z.reference;
+}
 
 }  // namespace
 
@@ -241,48 +214,88 @@ std::set<PresetId> presetsOf(std::span<const unsigned char> font)
 {
     const Font f = read(font);
     std::set<PresetId> ids;
-    for (std::size_t i = 0; i + 1 < f.phdr.count(); ++i)
-        ids.insert(idOf(f.phdr, i));
+    for (std::size_t i = 0; i + 1 < f.t.phdr.count(); ++i)
+        ids.insert(idOf(f.t.phdr, i));
     return ids;
 }
 
-std::vector<unsigned char> subset(std::span<const unsigned char> font, const std::set<PresetId>& wanted)
+std::vector<unsigned char> subset(std::span<const unsigned char> font, const Notes& notes)
 {
     const Font f = read(font);
-    std::vector<std::size_t> presets;
-    std::set<std::size_t> instruments, samples;
-    for (std::size_t p = 0; p + 1 < f.phdr.count(); ++p)
-        if (wanted.count(idOf(f.phdr, p))) {
-            presets.push_back(p);
-            forEachReference(f.phdr, 24, p, f.pbag, f.pgen, kGenInstrument, f.inst.count(), "an instrument",
-                             [&](std::size_t i) { instruments.insert(i); });
+    const soundfont::PresetData& t = f.t;
+
+    // Presets: zones naming nothing kept as they are (the global one, or ones the synthesiser
+    // ignores alike), each other zone once for every region of the notes it meets, narrowed
+    // to it. Each instrument gathers the ranges through which notes reach it.
+    std::vector<HeaderOut> presets;
+    std::map<std::size_t, std::vector<Range>> reach;  // by instrument
+    std::set<PresetId> seen;
+    for (std::size_t p = 0; p + 1 < t.phdr.count(); ++p) {
+        const auto wanted = notes.find(idOf(t.phdr, p));
+        // The synthesiser plays the first of two presets of one number.
+        if (wanted == notes.end() || !seen.insert(wanted->first).second)
+            continue;
+        const std::vector<Range> regions = regionsOf(wanted->second);
+        HeaderOut out{p, {}};
+        const auto [first, end] = soundfont::zonesOf(t.phdr, 24, p);
+        for (std::size_t z = first; z < end; ++z) {
+            const soundfont::Zone zone = soundfont::zoneOf(t.pbag, t.pgen, z, kGenInstrument);
+            const auto instrument = checkedReference(zone, t.inst.count(), "an instrument");
+            if (!instrument) {
+                out.zones.push_back({z, std::nullopt});
+                continue;
+            }
+            for (const Range& region : regions)
+                if (const Range narrowed = zone.range & region; !narrowed.empty()) {
+                    out.zones.push_back({z, narrowed});
+                    reach[*instrument].push_back(narrowed);
+                }
         }
-    for (const std::size_t i : instruments)
-        forEachReference(f.inst, 20, i, f.ibag, f.igen, kGenSampleId, f.shdr.count(), "a sample",
-                         [&](std::size_t s) { samples.insert(s); });
+        presets.push_back(std::move(out));
+    }
+
+    // Instruments: zones naming nothing kept, and those the notes that reach them can sound.
+    std::vector<HeaderOut> instruments;
+    std::set<std::size_t> samples;
+    for (const auto& [i, ranges] : reach) {
+        HeaderOut out{i, {}};
+        const auto [first, end] = soundfont::zonesOf(t.inst, 20, i);
+        for (std::size_t z = first; z < end; ++z) {
+            const soundfont::Zone zone = soundfont::zoneOf(t.ibag, t.igen, z, kGenSampleId);
+            const auto sample = checkedReference(zone, t.shdr.count(), "a sample");
+            if (!sample) {
+                out.zones.push_back({z, std::nullopt});
+            } else if (std::any_of(ranges.begin(), ranges.end(), [&](const Range& r) { return !(zone.range & r).empty(); })) {
+                out.zones.push_back({z, std::nullopt});
+                samples.insert(*sample);
+            }
+        }
+        instruments.push_back(std::move(out));
+    }
     // The other half of a stereo pair goes with a sample, so that its link stays true.
     for (std::set<std::size_t> todo = samples; !todo.empty();) {
         const std::size_t s = *todo.begin();
         todo.erase(todo.begin());
-        const std::uint16_t type = le16(f.shdr.at(s) + 44);
+        const std::uint16_t type = le16(t.shdr.at(s) + 44);
         if (type & kRomSample)
             throw FormatError("a preset plays a sample from ROM, which a file cannot carry");
-        const std::size_t link = le16(f.shdr.at(s) + 42);
-        if (type != kMonoSample && link + 1 < f.shdr.count() && samples.insert(link).second)
+        const std::size_t link = le16(t.shdr.at(s) + 42);
+        if (type != kMonoSample && link + 1 < t.shdr.count() && samples.insert(link).second)
             todo.insert(link);
     }
-    const auto instrumentIndex = numbered(instruments);
+    std::set<std::size_t> instrumentIds;
+    for (const HeaderOut& i : instruments)
+        instrumentIds.insert(i.header);
+    const auto instrumentIndex = numbered(instrumentIds);
     const auto sampleIndex = numbered(samples);
 
-    const Level p = copyLevel(f.phdr, 24, f.pbag, f.pmod, f.pgen, presets, kGenInstrument, instrumentIndex, "EOP");
-    const Level i = copyLevel(f.inst, 20, f.ibag, f.imod, f.igen,
-                              std::vector<std::size_t>(instruments.begin(), instruments.end()), kGenSampleId,
-                              sampleIndex, "EOI");
+    const Level p = copyLevel(t.phdr, 24, t.pbag, t.pmod, t.pgen, presets, kGenInstrument, instrumentIndex, "EOP");
+    const Level i = copyLevel(t.inst, 20, t.ibag, t.imod, t.igen, instruments, kGenSampleId, sampleIndex, "EOI");
 
     // Each sample's points, then the zero guard points, its offsets moved to where it now is.
     std::vector<unsigned char> smpl, sm24, shdr;
     for (const std::size_t s : samples) {
-        const unsigned char* h = f.shdr.at(s);
+        const unsigned char* h = t.shdr.at(s);
         const std::uint32_t start = le32(h + 20), end = le32(h + 24);
         const std::int64_t newStart = std::int64_t(smpl.size() / 2);
         const std::size_t at = shdr.size();

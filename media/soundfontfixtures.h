@@ -1,12 +1,12 @@
-// A tiny SoundFont 2 file made by hand, for the tests and the fuzz target's seeds of the
-// soundfont tool.
+// A tiny SoundFont 2 file made by hand, for the tests of the soundfont reader, the build's
+// soundfont tool and the sequencer, and the fuzz targets' seeds.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace brikx::sf2::test {
+namespace brikx::soundfont::test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -38,21 +38,36 @@ inline Bytes list(const char* type, const std::vector<Bytes>& chunks)
     return chunk("LIST", data);
 }
 
-// A tiny font by hand: samples of a few distinct points each, instruments of one zone per
-// sample, presets of one zone per instrument (the first with a global zone and a modulator).
+// A tiny font by hand: samples of a few distinct points each, instruments of zones naming a
+// sample each, presets of zones naming an instrument each (the first preset with a global zone
+// and a modulator). Every zone gives its key range, then its velocity range.
 struct Sample {
     std::vector<std::int16_t> points;
     std::uint16_t type = 1;  // mono
     std::uint16_t link = 0;
 };
+struct Zone {
+    int index;  // the sample or the instrument
+    int keyLo = 0, keyHi = 127, velLo = 0, velHi = 127;
+    Zone(int i) : index(i) {}
+    Zone(int i, int kl, int kh, int vl = 0, int vh = 127) : index(i), keyLo(kl), keyHi(kh), velLo(vl), velHi(vh) {}
+};
 struct Preset {
     int bank, program;
-    std::vector<int> instruments;
+    std::vector<Zone> instruments;
 };
+
+inline void putRanges(Bytes& gen, const Zone& z)
+{
+    put(gen, 43, 2);
+    put(gen, std::uint32_t(z.keyLo | (z.keyHi << 8)), 2);
+    put(gen, 44, 2);
+    put(gen, std::uint32_t(z.velLo | (z.velHi << 8)), 2);
+}
 
 struct Fixture {
     std::vector<Sample> samples;
-    std::vector<std::vector<int>> instruments;  // their samples
+    std::vector<std::vector<Zone>> instruments;  // their samples
     std::vector<Preset> presets;
 
     Bytes bytes() const
@@ -76,13 +91,12 @@ struct Fixture {
         for (std::size_t i = 0; i < instruments.size(); ++i) {
             name(inst, "i" + std::to_string(i));
             put(inst, std::uint32_t(ibag.size() / 4), 2);
-            for (const int s : instruments[i]) {
+            for (const Zone& z : instruments[i]) {
                 put(ibag, std::uint32_t(igen.size() / 4), 2);
                 put(ibag, std::uint32_t(imod.size() / 10), 2);
-                put(igen, 43, 2);  // key range 0-127
-                put(igen, 0x7F00, 2);
+                putRanges(igen, z);
                 put(igen, 53, 2);
-                put(igen, std::uint32_t(s), 2);
+                put(igen, std::uint32_t(z.index), 2);
             }
         }
         name(inst, "EOI");
@@ -107,11 +121,12 @@ struct Fixture {
                 put(pmod, 960, 2);
                 put(pmod, 0, 4);
             }
-            for (const int in : presets[i].instruments) {
+            for (const Zone& z : presets[i].instruments) {
                 put(pbag, std::uint32_t(pgen.size() / 4), 2);
                 put(pbag, std::uint32_t(pmod.size() / 10), 2);
+                putRanges(pgen, z);
                 put(pgen, 41, 2);
-                put(pgen, std::uint32_t(in), 2);
+                put(pgen, std::uint32_t(z.index), 2);
             }
         }
         name(phdr, "EOP");
@@ -140,16 +155,29 @@ struct Fixture {
     }
 };
 
-// Piano (bank 0, program 0) on sample 0; strings (0, 48) on sample 1; a drum kit (128, 0)
-// on the stereo pair 2 and 3 (its instrument names only the left one); a bass (0, 33) on
-// sample 4, sharing piano's instrument too.
+// Eight points from FIRST, so that each sample is known by its first point and long enough for
+// a synthesiser to play.
+inline std::vector<std::int16_t> points(std::int16_t first)
+{
+    std::vector<std::int16_t> p;
+    for (int i = 0; i < 8; ++i)
+        p.push_back(std::int16_t(first + 1000 * i));
+    return p;
+}
+
+// A piano (bank 0, program 0): sample 0 below middle C (key 60), sample 5 from it up. Strings
+// (0, 48): sample 1 played softly (velocity up to 63), sample 7 louder. A drum kit (128, 0):
+// a kick on key 36 from the stereo pair 2 and 3 (its instrument names only the left one), a
+// snare on key 38 from sample 6. A bass (0, 33): its own instrument (sample 4) below key 48,
+// the piano's above. Samples 0 to 7 begin with the points 1, 5, 8, 13, 18, 21, 24 and 27.
 inline Fixture band()
 {
     Fixture f;
-    f.samples = {{{1, 2, 3, 4}}, {{5, 6, 7}}, {{8, 9, 10, 11, 12}, 4, 3}, {{13, 14, 15, 16, 17}, 2, 2}, {{18, 19, 20}}};
-    f.instruments = {{0}, {1}, {2}, {4}};
-    f.presets = {{0, 0, {0}}, {0, 48, {1}}, {128, 0, {2}}, {0, 33, {3, 0}}};
+    f.samples = {{points(1)}, {points(5)}, {points(8), 4, 3}, {points(13), 2, 2},
+                 {points(18)}, {points(21)}, {points(24)}, {points(27)}};
+    f.instruments = {{{0, 0, 59}, {5, 60, 127}}, {{1, 0, 127, 0, 63}, {7, 0, 127, 64, 127}}, {{2, 36, 36}, {6, 38, 38}}, {4}};
+    f.presets = {{0, 0, {0}}, {0, 48, {1}}, {128, 0, {2}}, {0, 33, {{3, 0, 47}, {0, 48, 127}}}};
     return f;
 }
 
-}  // namespace brikx::sf2::test
+}  // namespace brikx::soundfont::test
