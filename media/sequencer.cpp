@@ -98,16 +98,29 @@ bool holdsEveryNote(const std::string& font, const std::set<midifile::Note>& not
     return false;
 }
 
-// The font a track plays from (a host path; empty when there is none): SDL_SOUNDFONTS for every
-// track when set; else the track's own, OWN, when it exists and holds every note of the track
-// (BYTES); else the system's General MIDI soundfont.
-std::string fontFor(const std::string& own, const std::vector<unsigned char>* bytes)
+// The voices the synthesiser sounds at most at once: a tune's own font needs no more than the
+// game's tunes sound (82 at the most, the harp's long release in the Credits music), and the
+// voices above those would cost their memory unused; any other font has the synthesiser's
+// usual number, for tracks of any kind.
+constexpr int kOwnFontVoices = 128;
+constexpr int kVoices = 256;
+
+// The font a track plays from.
+struct Font {
+    std::string path;  // a host path; empty when there is none
+    bool own = false;  // a tune's own
+    bool operator==(const Font&) const = default;
+};
+
+// SDL_SOUNDFONTS for every track when set; else the track's own, OWN, when it exists and
+// holds every note of the track (BYTES); else the system's General MIDI soundfont.
+Font fontFor(const std::string& own, const std::vector<unsigned char>* bytes)
 {
     if (std::string forced = forcedSoundFont(); !forced.empty())
-        return forced;
+        return {forced};
     if (bytes && !own.empty() && fileExists(own) && holdsEveryNote(own, midifile::notesPlayed(*bytes)))
-        return winpath::toHost(own).string();
-    return systemSoundFont();
+        return {winpath::toHost(own).string(), true};
+    return {systemSoundFont()};
 }
 
 constexpr int kChannels = 16;
@@ -149,8 +162,8 @@ struct Engine {
     // The synthesiser holds one soundfont at a time: a tune's own holds only what the tune
     // plays, and the tables of any other font read beside it would cost their memory for as
     // long as the program runs.
-    std::string wantedFont;  // the track's (a host path; empty: none)
-    std::string loadedFont;  // the synthesiser's
+    Font wantedFont;  // the track's
+    Font loadedFont;  // the synthesiser's
     int fontId = -1;
     bool changingFont = false;  // on fontChanger's thread, while the stream is silent
     std::thread fontChanger;
@@ -189,15 +202,16 @@ struct Engine {
         // loads the piano and the drum kit whether a track plays them or not; startTrack()
         // resets the channels instead and selects only what the track needs.
         fluid_settings_setint(s, "player.reset-synth", 0);
+        const Font font = [&] {
+            std::lock_guard lock(mutex);
+            return wantedFont.path.empty() ? fontFor({}, nullptr) : wantedFont;
+        }();
+        fluid_settings_setint(s, "synth.polyphony", font.own ? kOwnFontVoices : kVoices);
         fluid_synth_t* made = new_fluid_synth(s);
         if (made)
             readFreshChannels(made);
-        const std::string font = [&] {
-            std::lock_guard lock(mutex);
-            return wantedFont.empty() ? fontFor({}, nullptr) : wantedFont;
-        }();
         // No channel gets an instrument yet, so no sample is read until a track plays.
-        const int id = made && !font.empty() ? fluid_synth_sfload(made, font.c_str(), 0) : FLUID_FAILED;
+        const int id = made && !font.path.empty() ? fluid_synth_sfload(made, font.path.c_str(), 0) : FLUID_FAILED;
         if (made && id == FLUID_FAILED) {
             delete_fluid_synth(made);
             made = nullptr;
@@ -269,7 +283,7 @@ struct Engine {
             sysinfo::runInBackground();
             std::unique_lock lock(mutex);
             while (wantedFont != loadedFont) {
-                const std::string font = wantedFont;
+                const Font font = wantedFont;
                 const int old = std::exchange(fontId, -1);
                 lock.unlock();
                 // The old font's instruments let go of first, so that it goes at once.
@@ -278,7 +292,9 @@ struct Engine {
                     fluid_synth_unset_program(synth, ch);
                 if (old >= 0)
                     fluid_synth_sfunload(synth, old, 0);
-                const int id = font.empty() ? FLUID_FAILED : fluid_synth_sfload(synth, font.c_str(), 0);
+                if (!font.own && fluid_synth_get_polyphony(synth) < kVoices)
+                    fluid_synth_set_polyphony(synth, kVoices);
+                const int id = font.path.empty() ? FLUID_FAILED : fluid_synth_sfload(synth, font.path.c_str(), 0);
                 malloc_trim(0);
                 lock.lock();
                 loadedFont = font;
@@ -406,7 +422,7 @@ std::string soundFont()
 {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    return e.synth && !e.changingFont && e.fontId >= 0 ? e.loadedFont : std::string();
+    return e.synth && !e.changingFont && e.fontId >= 0 ? e.loadedFont.path : std::string();
 }
 
 void attach(int frequency)
@@ -429,7 +445,7 @@ void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::st
     const auto channels = bytes ? midifile::channelsOnDefaultProgram(*bytes) : std::bitset<kChannels>();
     // Looked for here, on the program's thread: the font's thread may run after the program's
     // folders have changed (a test's own prefix gone).
-    std::optional<std::string> font;
+    std::optional<Font> font;
     if (bytes)
         font = fontFor(ownSoundFont, bytes.get());
     std::lock_guard lock(e.mutex);
