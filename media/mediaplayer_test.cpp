@@ -438,6 +438,10 @@ TEST_F(MediaPlayerTest, ATunePlaysFromItsOwnSoundFontOnlyWhenThatHoldsEveryNote)
     narrow.presets[0].instruments = {{0, 60, 60}};
     Bytes damaged = soundfont::test::band().bytes();
     damaged.resize(damaged.size() / 2);
+    // Preset tables whole, but no sample data the synthesiser can read.
+    Bytes noSamples = soundfont::test::band().bytes();
+    const auto smpl = std::search(noSamples.begin(), noSamples.end(), std::begin("smpl"), std::end("smpl") - 1);
+    std::copy_n("smpX", 4, smpl);
     const struct {
         const char* what;
         std::optional<Bytes> font;
@@ -447,6 +451,7 @@ TEST_F(MediaPlayerTest, ATunePlaysFromItsOwnSoundFontOnlyWhenThatHoldsEveryNote)
         {"no font of its own", std::nullopt, false},
         {"its own font lacks a key the tune plays", narrow.bytes(), false},
         {"its own font is cut short", damaged, false},
+        {"its own font's samples are unreadable", noSamples, false},
         {"again its own, after the system's", soundfont::test::band().bytes(), true},
     };
     MediaPlayer player;

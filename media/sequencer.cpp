@@ -202,16 +202,17 @@ struct Engine {
         // loads the piano and the drum kit whether a track plays them or not; startTrack()
         // resets the channels instead and selects only what the track needs.
         fluid_settings_setint(s, "player.reset-synth", 0);
-        const Font font = [&] {
+        const Font requested = [&] {
             std::lock_guard lock(mutex);
-            return wantedFont.path.empty() ? fontFor({}, nullptr) : wantedFont;
+            return wantedFont;
         }();
+        Font font = requested.path.empty() ? fontFor({}, nullptr) : requested;
         fluid_settings_setint(s, "synth.polyphony", font.own ? kOwnFontVoices : kVoices);
         fluid_synth_t* made = new_fluid_synth(s);
         if (made)
             readFreshChannels(made);
         // No channel gets an instrument yet, so no sample is read until a track plays.
-        const int id = made && !font.path.empty() ? fluid_synth_sfload(made, font.path.c_str(), 0) : FLUID_FAILED;
+        const int id = made ? readFont(made, font) : FLUID_FAILED;
         if (made && id == FLUID_FAILED) {
             delete_fluid_synth(made);
             made = nullptr;
@@ -221,6 +222,8 @@ struct Engine {
         std::lock_guard lock(mutex);
         settings = s;
         synth = made;
+        if (wantedFont == requested && !requested.path.empty())
+            wantedFont = font;
         loadedFont = font;
         fontId = id;
         setUpEnded = true;
@@ -228,6 +231,20 @@ struct Engine {
             changeFont();
         ready = synth && !changingFont;
         readyChanged.notify_all();
+    }
+
+    // Reads FONT into the synthesiser MADE and returns its id (FLUID_FAILED: none was read). A
+    // tune's own font the synthesiser cannot read gives way to the system's, left in FONT.
+    static int readFont(fluid_synth_t* made, Font& font)
+    {
+        if (!font.own && fluid_synth_get_polyphony(made) < kVoices)
+            fluid_synth_set_polyphony(made, kVoices);
+        const int id = font.path.empty() ? FLUID_FAILED : fluid_synth_sfload(made, font.path.c_str(), 0);
+        if (id == FLUID_FAILED && font.own) {
+            font = {systemSoundFont()};
+            return readFont(made, font);
+        }
+        return id;
     }
 
     void readFreshChannels(fluid_synth_t* made)
@@ -283,7 +300,8 @@ struct Engine {
             sysinfo::runInBackground();
             std::unique_lock lock(mutex);
             while (wantedFont != loadedFont) {
-                const Font font = wantedFont;
+                const Font requested = wantedFont;
+                Font font = requested;
                 const int old = std::exchange(fontId, -1);
                 lock.unlock();
                 // The old font's instruments let go of first, so that it goes at once.
@@ -292,11 +310,11 @@ struct Engine {
                     fluid_synth_unset_program(synth, ch);
                 if (old >= 0)
                     fluid_synth_sfunload(synth, old, 0);
-                if (!font.own && fluid_synth_get_polyphony(synth) < kVoices)
-                    fluid_synth_set_polyphony(synth, kVoices);
-                const int id = font.path.empty() ? FLUID_FAILED : fluid_synth_sfload(synth, font.path.c_str(), 0);
+                const int id = readFont(synth, font);
                 malloc_trim(0);
                 lock.lock();
+                if (wantedFont == requested)
+                    wantedFont = font;
                 loadedFont = font;
                 fontId = id == FLUID_FAILED ? -1 : id;
                 newTrack = track != nullptr;  // its instruments are chosen afresh from the new font
