@@ -191,17 +191,18 @@ struct Run {
     double mappedMs = -1;
 };
 
-Run startGame(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList)
+// Starts PROGRAM and waits for its window named TITLE to be mapped.
+Run start(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, const char* program, const char* title)
 {
     Run run;
     const auto t0 = Clock::now();
     run.pid = fork();
     if (run.pid == 0) {
-        execl(BRIKX_GAME, BRIKX_GAME, nullptr);
+        execl(program, program, nullptr);
         _exit(127);
     }
     while (msSince(t0) < 20000) {
-        if (findClient(c, root, clientList, "ORVEL")) {
+        if (findClient(c, root, clientList, title)) {
             run.mappedMs = msSince(t0);
             break;
         }
@@ -214,6 +215,11 @@ Run startGame(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return run;
+}
+
+Run startGame(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList)
+{
+    return start(c, root, clientList, BRIKX_GAME, "ORVEL");
 }
 
 void stopGame(const Run& run)
@@ -256,7 +262,12 @@ int main(int argc, char** argv)
     for (bool musicOn : {false, true}) {
         seedInstall(prefixRoot, musicOn);
         std::vector<double> mapped;
+        std::vector<double> bareMapped;
         for (int i = 0; i < starts; ++i) {
+            // The yardstick is started alternately with the game, so both see the same load.
+            const Run bare = start(c, root, clientList, BRIKX_BARE_WINDOW, "BARE");
+            bareMapped.push_back(bare.mappedMs);
+            stopGame(bare);
             const Run run = startGame(c, root, clientList);
             mapped.push_back(run.mappedMs);
             if (i + 1 < starts) {
@@ -276,8 +287,13 @@ int main(int argc, char** argv)
             stopGame(run);
         }
         std::sort(mapped.begin(), mapped.end());
-        std::printf("music %-3s: exec to main menu mapped, %d starts: median %.1f ms, best %.1f ms, worst %.1f ms\n",
-                    musicOn ? "on" : "off", starts, mapped[mapped.size() / 2], mapped.front(), mapped.back());
+        std::sort(bareMapped.begin(), bareMapped.end());
+        const double median = mapped[mapped.size() / 2];
+        const double bareMedian = bareMapped[bareMapped.size() / 2];
+        std::printf("music %-3s: exec to main menu mapped, %d starts: median %.1f ms, best %.1f ms, worst %.1f ms; "
+                    "bare Qt window median %.1f ms, best %.1f ms; ratio of medians %.2f\n",
+                    musicOn ? "on" : "off", starts, median, mapped.front(), mapped.back(), bareMedian,
+                    bareMapped.front(), median / bareMedian);
     }
     xcb_disconnect(c);
     fs::remove_all(prefixRoot);
