@@ -1,9 +1,14 @@
 // Compresses and expands a fixed mixed corpus with the LZRW1/KH coder (through the PMCS10
 // stream, as the file source uses it) and, in the same run, with lz4's fastest level and zlib
-// level 1, and prints ratio and speed side by side. "lzrw1kh xN" compresses the same stream
-// with every core (N threads, as the pmcs tool does); it expands on one, like the others. The corpus is made or taken from files that
+// level 1, and prints ratio and speed side by side, with the coder's speeds as a share of lz4's
+// ("x lz4"). "lzrw1kh xN" compresses the same stream with every core (N threads, as the pmcs
+// tool does); it expands on one, like the others. The corpus is made or taken from files that
 // every Debian machine has: the licence texts of base-files, the bash executable, a bitmap drawn
 // here, and those two files deflated at zlib's best level as already-compressed data.
+//
+// Then the command-line tools on the same corpus ten times over in a file: `pmcs c` (every
+// core) against `lz4 -1` (one core; lz4 1.9 has no other), each run whole as a user would,
+// the best of three.
 //
 //   coder_bench [SECONDS-PER-MEASUREMENT]   (default 0.3)
 #include <lz4.h>
@@ -17,10 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "filesource/compressstream.h"
 #include "filesource/parallelcompressor.h"
@@ -193,6 +202,57 @@ double rate(std::size_t bytes, double seconds, const std::function<void()>& f)
     return double(bytes) / best / 1e6;
 }
 
+// Seconds a command takes to run whole, the best of three; negative when it fails.
+double timeCommand(const std::vector<std::string>& argv)
+{
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return -1;
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+// The pmcs tool against the lz4 tool, compressing CORPUS ten times over from a file to a file.
+bool compareTools(const Bytes& corpus)
+{
+    char pattern[] = "/tmp/brikx-coder-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const fs::path in = dir / "corpus", pmc = dir / "corpus.pmc", lz4 = dir / "corpus.lz4";
+    {
+        std::ofstream out(in, std::ios::binary);
+        for (int i = 0; i < 10; ++i)
+            out.write(reinterpret_cast<const char*>(corpus.data()), std::streamsize(corpus.size()));
+    }
+    const double bytes = double(fs::file_size(in));
+    const double pmcs = timeCommand({BRIKX_PMCS, "c", in.string(), pmc.string()});
+    const double fast = timeCommand({"lz4", "-q", "-1", "-f", in.string(), lz4.string()});
+    std::printf("\ncommand-line tools, %.0f bytes from a file to a file:\n", bytes);
+    if (pmcs > 0)
+        std::printf("  pmcs c (every core) %8.1f MB/s  ratio %.3f\n", bytes / pmcs / 1e6, double(fs::file_size(pmc)) / bytes);
+    if (fast > 0)
+        std::printf("  lz4 -1              %8.1f MB/s  ratio %.3f\n", bytes / fast / 1e6, double(fs::file_size(lz4)) / bytes);
+    if (pmcs > 0 && fast > 0)
+        std::printf("  pmcs c x lz4        %8.2fx\n", fast / pmcs);
+    else
+        std::fprintf(stderr, "coder_bench: %s\n", pmcs > 0 ? "no lz4 tool (Debian: lz4)" : "the pmcs tool failed");
+    fs::remove_all(dir);
+    return pmcs > 0 && fast > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -215,23 +275,35 @@ int main(int argc, char** argv)
                             {everyCore.c_str(), pmcsCompressOnEveryCore, pmcsExpand},
                             {"lz4 fast", lz4Compress, lz4Expand},
                             {"zlib -1", zlibCompress, zlibExpand}};
-    std::printf("%-11s %9s  %-11s %7s %11s %11s\n", "data", "bytes", "coder", "ratio", "comp MB/s", "exp MB/s");
+    std::printf("%-11s %9s  %-11s %7s %11s %11s %10s %10s\n", "data", "bytes", "coder", "ratio", "comp MB/s", "exp MB/s",
+                "comp x lz4", "exp x lz4");
     for (const auto& item : corpus) {
         if (pmcsCompressOnEveryCore(item.data) != pmcsCompress(item.data)) {
             std::fprintf(stderr, "%s on every core is not the stream of one core for %s\n", everyCore.c_str(), item.name);
             return 1;
         }
+        struct Row {
+            double ratio, comp, exp;
+        };
+        std::map<std::string, Row> rows;
         for (const Coder& c : coders) {
             const Bytes packed = c.compress(item.data);
             if (c.expand(packed, item.data.size()) != item.data) {
                 std::fprintf(stderr, "%s does not give %s back\n", c.name, item.name);
                 return 1;
             }
-            const double comp = rate(item.data.size(), seconds, [&] { (void)c.compress(item.data); });
-            const double exp = rate(item.data.size(), seconds, [&] { (void)c.expand(packed, item.data.size()); });
-            std::printf("%-11s %9zu  %-11s %7.3f %11.1f %11.1f\n", item.name, item.data.size(), c.name,
-                        double(packed.size()) / double(item.data.size()), comp, exp);
+            rows[c.name] = {double(packed.size()) / double(item.data.size()),
+                            rate(item.data.size(), seconds, [&] { (void)c.compress(item.data); }),
+                            rate(item.data.size(), seconds, [&] { (void)c.expand(packed, item.data.size()); })};
+        }
+        const Row& lz4 = rows["lz4 fast"];
+        for (const Coder& c : coders) {
+            const Row& r = rows[c.name];
+            std::printf("%-11s %9zu  %-11s %7.3f %11.1f %11.1f", item.name, item.data.size(), c.name, r.ratio, r.comp, r.exp);
+            if (std::string(c.name).rfind("lzrw1kh", 0) == 0)
+                std::printf(" %9.2fx %9.2fx", r.comp / lz4.comp, r.exp / lz4.exp);
+            std::printf("\n");
         }
     }
-    return 0;
+    return compareTools(all) ? 0 : 1;
 }

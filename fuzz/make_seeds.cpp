@@ -1,10 +1,10 @@
 // make_seeds OUTDIR: writes the seed inputs of the fuzz targets (OUTDIR/TARGET/seeds/...), each
 // a small valid file made by this project's own writers: the link writer, the packer, the
-// install-log writer, the PMCS10 stream writer, the replay writer, and the MIDI maker the media
-// tests use. The
-// form-data seed is the test form mkform writes at build time (copied by hand). The package
-// archives that meet the names the on-disk target plants are written entry by entry here,
-// since the packer always begins with the install log.
+// install-log writer, the PMCS10 stream writer, the replay writer, the network protocol's writer, the MIDI maker the media
+// tests use, and the soundfont tool with its hand-made font. The form-data seed is the test form
+// mkform writes at build time (copied by hand). The package archives that meet the names the
+// on-disk target plants are written entry by entry here, since the packer always begins with
+// the install log.
 #include "filesource/compressstream.h"
 #include "game/rules/replay.h"
 #include "archive/installlog.h"
@@ -13,6 +13,8 @@
 #include "media/mediafixtures.h"
 #include "tools/edtpack/packer.h"
 #include "game/net/protocol.h"
+#include "media/soundfontfixtures.h"
+#include "tools/sf2subset/sf2subset.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +149,20 @@ void music()
     test::Track other;
     other.ev(0, {0xC1, 0x10}).ev(100, {0x91, 40, 70}).ev(300, {0x81, 40, 0});
     save("midifile_fuzz", "tempo-changes.mid", bytes(test::smf(480, {slow.end(10).bytes, other.end(0).bytes})));
+    const test::Bytes band = soundfont::test::band().bytes();
+    const test::Bytes drums = sf2::subset(band, {{{128, 0}, {{36, 100}}}});
+    const test::Bytes narrowed = sf2::subset(band, {{{0, 0}, {{60, 80}, {61, 100}, {64, 50}}}, {{0, 33}, {{40, 90}, {50, 90}}}});
+    save("sf2subset_fuzz", "band.sf2", bytes(band));
+    save("sf2subset_fuzz", "drums.sf2", bytes(drums));
+    save("sf2subset_fuzz", "narrowed.sf2", bytes(narrowed));
+    // The soundfont reader's input is a pdta list's body: from its type on, past it.
+    const auto pdta = [&](const test::Bytes& font) {
+        const std::string all = bytes(font);
+        const std::size_t at = all.find("pdta");
+        return all.substr(at + 4);
+    };
+    save("soundfont_fuzz", "band.pdta", pdta(band));
+    save("soundfont_fuzz", "narrowed.pdta", pdta(narrowed));
 }
 
 }  // namespace

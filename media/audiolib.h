@@ -31,7 +31,8 @@
     X(fluid_synth_bank_select) X(fluid_synth_cc) X(fluid_synth_get_active_voice_count)               \
     X(fluid_synth_get_cc) X(fluid_synth_get_pitch_wheel_sens) X(fluid_synth_get_program)             \
     X(fluid_synth_pitch_wheel_sens) X(fluid_synth_program_change) X(fluid_synth_sfload)              \
-    X(fluid_synth_unset_program) X(fluid_synth_write_float)
+    X(fluid_synth_unset_program) X(fluid_synth_write_float) X(fluid_synth_sfunload)                 \
+    X(fluid_synth_get_polyphony) X(fluid_synth_set_polyphony)
 
 namespace brikx::audiolib {
 
@@ -118,4 +119,7 @@ const Functions& functions();
 #define fluid_synth_sfload BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_sfload)
 #define fluid_synth_unset_program BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_unset_program)
 #define fluid_synth_write_float BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_write_float)
+#define fluid_synth_sfunload BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_sfunload)
+#define fluid_synth_get_polyphony BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_get_polyphony)
+#define fluid_synth_set_polyphony BRIKX_AUDIO_THROUGH_TABLE(fluid_synth_set_polyphony)
 #endif

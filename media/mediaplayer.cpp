@@ -133,7 +133,11 @@ void MediaPlayer::openSequencer(std::shared_ptr<const std::vector<unsigned char>
         throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a valid MIDI file");
     if (!audio::claimMusic(this))
         throw EMCIDeviceError("The MIDI sequencer is busy: another media player is using it");
-    sequencer::load(std::move(bytes));
+    // The game's tunes come each with a soundfont of its notes, of the same name beside it.
+    const std::size_t folder = m_fileName.find_last_of("\\/");
+    const std::size_t dot = m_fileName.find_last_of('.');
+    const bool extension = dot != std::string::npos && (folder == std::string::npos || dot > folder);
+    sequencer::load(std::move(bytes), m_fileName.substr(0, extension ? dot : m_fileName.size()) + ".sf2");
     m_music = true;
     m_lengthFrames = audio::framesFor(*micros);
 }

@@ -7,6 +7,7 @@
 #include "media/mediafixtures.h"
 #include "media/midifile.h"
 #include "media/sequencer.h"
+#include "media/soundfontfixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -153,6 +155,53 @@ TEST(MidiFileInstruments, ChannelsThatPlayBeforeTheirProgramIsChosen)
     };
     for (const auto& c : cases)
         EXPECT_EQ(midifile::channelsOnDefaultProgram(c.file).to_ulong(), c.channels) << c.what;
+}
+
+TEST(MidiFileInstruments, InstrumentsPlayedByBankAndProgram)
+{
+    using Set = std::set<std::pair<int, int>>;
+    Track band;  // piano by default on channel 1, then strings; a bank chosen on channel 3
+    band.ev(0, {0x90, 60, 100}).ev(10, {0xC0, 48}).ev(0, {0xB2, 0, 8}).ev(0, {0xC2, 4}).ev(0, {0x92, 64, 90})
+        .ev(0, {0xC3, 30}).end(0);  // channel 4 chooses but never plays
+    Track drums;
+    drums.ev(0, {0x99, 36, 100}).ev(5, {0xC9, 25}).ev(0, {0x99, 38, 100}).end(0);  // a kit chosen after a note
+    const struct {
+        const char* what;
+        Bytes file;
+        Set played;
+    } cases[] = {
+        {"default and chosen programs, a bank, a silent channel", smf(480, {band.bytes}), Set{{0, 0}, {0, 48}, {8, 4}}},
+        {"drum kits on bank 128", smf(480, {drums.bytes}), Set{{128, 0}, {128, 25}}},
+        {"not a MIDI file", wave(ramp(10)), Set{}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(midifile::instrumentsPlayed(c.file), c.played) << c.what;
+}
+
+TEST(MidiFileInstruments, NotesPlayedWithTheInstrumentTheirChannelPlays)
+{
+    using Notes = std::set<midifile::Note>;
+    Track band;  // piano by default on channel 1, then strings; a bank chosen on channel 3
+    band.ev(0, {0x90, 60, 100}).ev(10, {0xC0, 48}).ev(0, {0x90, 62, 0}).ev(0, {64, 80})  // a silent note-on, running status
+        .ev(0, {0xB2, 0, 8}).ev(0, {0xC2, 4}).ev(0, {0x92, 64, 90}).end(0);
+    Track late, early;  // a note on channel 2 at the tick another track changes its program
+    late.ev(99, {0x91, 50, 70}).ev(1, {0x91, 52, 70}).end(0);
+    early.ev(100, {0xC1, 33}).end(0);
+    Track drums;
+    drums.ev(0, {0x99, 36, 100}).ev(5, {0xB9, 0, 3}).ev(0, {0xC9, 25}).ev(0, {0x99, 38, 100}).end(0);
+    const struct {
+        const char* what;
+        Bytes file;
+        Notes notes;
+    } cases[] = {
+        {"default and chosen programs, a bank", smf(480, {band.bytes}), Notes{{0, 0, 60, 100}, {0, 48, 64, 80}, {8, 4, 64, 90}}},
+        {"a program change at a note's tick comes first", smf(480, {late.bytes, early.bytes}),
+         Notes{{0, 0, 50, 70}, {0, 33, 52, 70}}},
+        {"drum kits on bank 128, whatever bank is selected", smf(480, {drums.bytes}), Notes{{128, 0, 36, 100}, {128, 25, 38, 100}}},
+        {"not a MIDI file", wave(ramp(10)), Notes{}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(midifile::notesPlayed(c.file), c.notes) << c.what;
 }
 
 TEST_F(MediaPlayerTest, ReportsClearErrors)
@@ -375,4 +424,47 @@ TEST_F(MediaPlayerTest, PlaysAgainAfterTheDeviceRestedAndClosesFromRest)
     pumpEvents(3500);
     player.close();
     EXPECT_FALSE(player.isOpen());
+}
+
+// A tune plays from the soundfont of its name beside it when that holds every note of it, else
+// from the system's: a font cut to another tune's notes would leave some silent.
+TEST_F(MediaPlayerTest, ATunePlaysFromItsOwnSoundFontOnlyWhenThatHoldsEveryNote)
+{
+    const std::string system = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (!fs::exists(system))
+        GTEST_SKIP() << "no General MIDI soundfont installed";
+    // The tune plays keys 60 to 72 on the piano (bank 0, program 0).
+    soundfont::test::Fixture narrow = soundfont::test::band();
+    narrow.presets[0].instruments = {{0, 60, 60}};
+    Bytes damaged = soundfont::test::band().bytes();
+    damaged.resize(damaged.size() / 2);
+    // Preset tables whole, but no sample data the synthesiser can read.
+    Bytes noSamples = soundfont::test::band().bytes();
+    const auto smpl = std::search(noSamples.begin(), noSamples.end(), std::begin("smpl"), std::end("smpl") - 1);
+    std::copy_n("smpX", 4, smpl);
+    const struct {
+        const char* what;
+        std::optional<Bytes> font;
+        bool own;
+    } cases[] = {
+        {"its own font holds every note", soundfont::test::band().bytes(), true},
+        {"no font of its own", std::nullopt, false},
+        {"its own font lacks a key the tune plays", narrow.bytes(), false},
+        {"its own font is cut short", damaged, false},
+        {"its own font's samples are unreadable", noSamples, false},
+        {"again its own, after the system's", soundfont::test::band().bytes(), true},
+    };
+    MediaPlayer player;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "midi/tune" + std::to_string(++n);
+        player.setFileName(put(name + ".mid", oneSecondTune()));
+        if (c.font)
+            put(name + ".sf2", *c.font);
+        player.open();
+        player.play();
+        ASSERT_TRUE(sequencer::waitUntilReady()) << c.what;
+        EXPECT_EQ(sequencer::soundFont(), c.own ? m_prefix.hostC("Brikx/" + name + ".sf2").string() : system) << c.what;
+        player.close();
+    }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace brikx::midifile {
@@ -18,6 +19,9 @@ constexpr std::uint32_t kDefaultTempo = 500000;  // microseconds a quarter note:
 constexpr unsigned char kMeta = 0xFF;
 constexpr unsigned char kMetaEndOfTrack = 0x2F;
 constexpr unsigned char kMetaTempo = 0x51;
+constexpr unsigned char kBankSelect = 0;
+constexpr std::size_t kDrumChannel = 9;
+constexpr int kDrumBank = 128;
 
 std::uint32_t be32(const unsigned char* p)
 {
@@ -31,6 +35,16 @@ struct Events {
     std::map<std::uint64_t, std::uint32_t> tempos;  // by tick
     std::array<std::uint64_t, 16> firstNote;        // tick of each channel's first note
     std::array<std::uint64_t, 16> firstProgram;     // tick of each channel's first program change
+    std::array<int, 16> bank{};                     // each channel's bank, as last selected
+    std::set<std::tuple<int, int, int>> chosen;     // (channel, bank, program) of program changes
+    // Bank selects, program changes and sounding notes, in the order the tracks hold them.
+    struct Event {
+        std::uint64_t tick;
+        int kind;  // in the order events of one tick take effect: 0 bank, 1 program, 2 note
+        unsigned channel;
+        int a, b;
+    };
+    std::vector<Event> timeline;
 
     Events()
     {
@@ -93,10 +107,17 @@ public:
                     break;
                 const unsigned channel = status & 0x0F;
                 const bool noteOn = (status & 0xF0) == 0x90 && m_data[m_pos + 1] != 0;
-                if (noteOn)
+                if (noteOn) {
                     events.firstNote[channel] = std::min(events.firstNote[channel], tick);
-                else if ((status & 0xF0) == 0xC0)
+                    events.timeline.push_back({tick, 2, channel, m_data[m_pos] & 0x7F, m_data[m_pos + 1] & 0x7F});
+                } else if ((status & 0xF0) == 0xC0) {
                     events.firstProgram[channel] = std::min(events.firstProgram[channel], tick);
+                    events.chosen.emplace(int(channel), events.bank[channel], m_data[m_pos] & 0x7F);
+                    events.timeline.push_back({tick, 1, channel, m_data[m_pos] & 0x7F, 0});
+                } else if ((status & 0xF0) == 0xB0 && m_data[m_pos] == kBankSelect) {
+                    events.bank[channel] = m_data[m_pos + 1] & 0x7F;
+                    events.timeline.push_back({tick, 0, channel, m_data[m_pos + 1] & 0x7F, 0});
+                }
                 m_pos += dataBytes;
             }
             lastComplete = tick;
@@ -221,6 +242,48 @@ std::bitset<16> channelsOnDefaultProgram(std::span<const unsigned char> bytes)
     for (std::size_t c = 0; c < 16; ++c)
         channels[c] = events.firstNote[c] != kNever && events.firstNote[c] < events.firstProgram[c];
     return channels;
+}
+
+std::set<std::pair<int, int>> instrumentsPlayed(std::span<const unsigned char> bytes)
+{
+    Events events;
+    std::set<std::pair<int, int>> played;
+    if (!readTracks(bytes, events))
+        return played;
+    const auto bankOf = [](std::size_t channel, int selected) { return channel == kDrumChannel ? kDrumBank : selected; };
+    for (const auto& [channel, bank, program] : events.chosen)
+        if (events.firstNote[std::size_t(channel)] != kNever)
+            played.emplace(bankOf(std::size_t(channel), bank), program);
+    for (std::size_t c = 0; c < 16; ++c)
+        if (events.firstNote[c] != kNever && events.firstNote[c] < events.firstProgram[c])
+            played.emplace(bankOf(c, 0), 0);
+    return played;
+}
+
+std::set<Note> notesPlayed(std::span<const unsigned char> bytes)
+{
+    Events events;
+    std::set<Note> notes;
+    if (!readTracks(bytes, events))
+        return notes;
+    // Over all tracks by tick; within a tick, banks before programs before notes, as
+    // channelsOnDefaultProgram counts a program change at a note's own tick as before it.
+    std::stable_sort(events.timeline.begin(), events.timeline.end(), [](const auto& x, const auto& y) {
+        return std::tie(x.tick, x.kind) < std::tie(y.tick, y.kind);
+    });
+    std::array<int, 16> bank{};
+    std::array<std::pair<int, int>, 16> instrument;  // (bank, program) each channel plays
+    for (std::size_t c = 0; c < 16; ++c)
+        instrument[c] = {c == kDrumChannel ? kDrumBank : 0, 0};
+    for (const auto& e : events.timeline) {
+        if (e.kind == 0)
+            bank[e.channel] = e.a;
+        else if (e.kind == 1)
+            instrument[e.channel] = {e.channel == kDrumChannel ? kDrumBank : bank[e.channel], e.a};
+        else
+            notes.insert({instrument[e.channel].first, instrument[e.channel].second, e.a, e.b});
+    }
+    return notes;
 }
 
 }  // namespace brikx::midifile

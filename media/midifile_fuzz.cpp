@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (brikx::midifile::hasHeader(bytes)) {
         (void)brikx::midifile::endTime(bytes);
         (void)brikx::midifile::channelsOnDefaultProgram(bytes);
+        (void)brikx::midifile::instrumentsPlayed(bytes);
+        (void)brikx::midifile::notesPlayed(bytes);
     }
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "media/sequencer.h"
 
+#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/sysinfo.h"
+#include "platform/winpath.h"
 #include "media/audiolib.h"
 #include "media/midifile.h"
+#include "media/soundfont.h"
 
 #include <malloc.h>
 
@@ -16,16 +19,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace brikx::sequencer {
 
 namespace {
 
-// Where Debian's General MIDI soundfont package puts its file; SDL_SOUNDFONTS (as SDL_mixer
-// reads it) names another.
-std::string soundFontPath()
+// Where Debian's General MIDI soundfont package puts its file.
+std::string systemSoundFont()
+{
+    for (const char* candidate : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
+        if (fileExists(candidate))
+            return candidate;
+    return {};
+}
+
+// The soundfont SDL_SOUNDFONTS names (as SDL_mixer reads it), to play every track alone; empty
+// when unset or missing.
+std::string forcedSoundFont()
 {
     if (const char* fonts = std::getenv("SDL_SOUNDFONTS")) {
         std::string first(fonts);
@@ -33,10 +48,79 @@ std::string soundFontPath()
         if (!first.empty() && fileExists(first))
             return first;
     }
-    for (const char* candidate : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
-        if (fileExists(candidate))
-            return candidate;
     return {};
+}
+
+// A font's preset tables are some kilobytes to a few megabytes; more is no soundfont of ours.
+constexpr std::uint32_t kMaxPresetTables = 16u << 20;
+
+// The body of the pdta list of the SoundFont 2 file PATH, read alone: the sample data before
+// it is most of a font. Throws EInOutError, or soundfont::FormatError for what is no font.
+std::vector<unsigned char> presetTables(const std::string& path)
+{
+    File file = File::openRead(path);
+    unsigned char head[12];
+    file.readExact(head, sizeof head);
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+        throw soundfont::FormatError("not a SoundFont 2 file");
+    const std::int64_t end = std::min<std::int64_t>(file.size(), 8 + std::int64_t(soundfont::le32(head + 4)));
+    for (std::int64_t at = 12; end - at >= 12;) {
+        unsigned char chunk[12];
+        file.seek(at);
+        file.readExact(chunk, sizeof chunk);
+        const std::uint32_t length = soundfont::le32(chunk + 4);
+        if (std::memcmp(chunk, "LIST", 4) == 0 && std::memcmp(chunk + 8, "pdta", 4) == 0) {
+            if (length < 4 || length - 4 > kMaxPresetTables || std::int64_t(length) > end - at - 8)
+                throw soundfont::FormatError("the pdta list does not fit the file");
+            std::vector<unsigned char> body(length - 4);
+            file.readExact(body.data(), body.size());
+            return body;
+        }
+        at += 8 + std::int64_t(length) + (length & 1);
+    }
+    throw soundfont::FormatError("no pdta list");
+}
+
+// Whether the soundfont FONT plays every one of NOTES as the full font it was cut from: a tune's
+// own soundfont holds the presets the tune plays, each narrowed to the tune's notes, so a note
+// some zone of its preset holds sounds just as in the full font. False for a font that cannot
+// be read.
+bool holdsEveryNote(const std::string& font, const std::set<midifile::Note>& notes)
+{
+    try {
+        const soundfont::Coverage coverage(soundfont::readPresetData(presetTables(font)));
+        return std::all_of(notes.begin(), notes.end(), [&](const midifile::Note& n) {
+            return coverage.holds({n.bank, n.program}, n.key, n.velocity);
+        });
+    } catch (const EInOutError&) {
+    } catch (const soundfont::FormatError&) {
+    }
+    return false;
+}
+
+// The voices the synthesiser sounds at most at once: a tune's own font needs no more than the
+// game's tunes sound (82 at the most, the harp's long release in the Credits music), and the
+// voices above those would cost their memory unused; any other font has the synthesiser's
+// usual number, for tracks of any kind.
+constexpr int kOwnFontVoices = 128;
+constexpr int kVoices = 256;
+
+// The font a track plays from.
+struct Font {
+    std::string path;  // a host path; empty when there is none
+    bool own = false;  // a tune's own
+    bool operator==(const Font&) const = default;
+};
+
+// SDL_SOUNDFONTS for every track when set; else the track's own, OWN, when it exists and
+// holds every note of the track (BYTES); else the system's General MIDI soundfont.
+Font fontFor(const std::string& own, const std::vector<unsigned char>* bytes)
+{
+    if (std::string forced = forcedSoundFont(); !forced.empty())
+        return {forced};
+    if (bytes && !own.empty() && fileExists(own) && holdsEveryNote(own, midifile::notesPlayed(*bytes)))
+        return {winpath::toHost(own).string(), true};
+    return {systemSoundFont()};
 }
 
 constexpr int kChannels = 16;
@@ -63,7 +147,7 @@ struct Engine {
     std::thread setUp;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;  // set once, by the set-up thread
-    std::atomic<bool> ready{false};  // synth is set and renders
+    std::atomic<bool> ready{false};  // synth is set and renders, its font not being changed
     std::vector<float> left, right;  // the audio thread's rendering buffers
 
     int frequency = 44100;  // the sound device's, which the synthesiser renders at
@@ -74,6 +158,15 @@ struct Engine {
     bool cutNotes = false;    // sounding notes end at once
     bool releaseNotes = false;
     std::bitset<kChannels> defaultPrograms;  // the track's channels that need the default instrument
+
+    // The synthesiser holds one soundfont at a time: a tune's own holds only what the tune
+    // plays, and the tables of any other font read beside it would cost their memory for as
+    // long as the program runs.
+    Font wantedFont;  // the track's
+    Font loadedFont;  // the synthesiser's
+    int fontId = -1;
+    bool changingFont = false;  // on fontChanger's thread, while the stream is silent
+    std::thread fontChanger;
 
     // Every channel as a new synthesiser has it, read at set-up: a track starts from this.
     struct Channel {
@@ -87,6 +180,8 @@ struct Engine {
     {
         if (setUp.joinable())
             setUp.join();
+        if (fontChanger.joinable())
+            fontChanger.join();
         if (player)
             delete_fluid_player(player);
         if (synth)
@@ -107,12 +202,18 @@ struct Engine {
         // loads the piano and the drum kit whether a track plays them or not; startTrack()
         // resets the channels instead and selects only what the track needs.
         fluid_settings_setint(s, "player.reset-synth", 0);
+        const Font requested = [&] {
+            std::lock_guard lock(mutex);
+            return wantedFont;
+        }();
+        Font font = requested.path.empty() ? fontFor({}, nullptr) : requested;
+        fluid_settings_setint(s, "synth.polyphony", font.own ? kOwnFontVoices : kVoices);
         fluid_synth_t* made = new_fluid_synth(s);
         if (made)
             readFreshChannels(made);
-        const std::string font = soundFontPath();
         // No channel gets an instrument yet, so no sample is read until a track plays.
-        if (made && (font.empty() || fluid_synth_sfload(made, font.c_str(), 0) == FLUID_FAILED)) {
+        const int id = made ? readFont(made, font) : FLUID_FAILED;
+        if (made && id == FLUID_FAILED) {
             delete_fluid_synth(made);
             made = nullptr;
         }
@@ -121,9 +222,29 @@ struct Engine {
         std::lock_guard lock(mutex);
         settings = s;
         synth = made;
-        ready = made != nullptr;
+        if (wantedFont == requested && !requested.path.empty())
+            wantedFont = font;
+        loadedFont = font;
+        fontId = id;
         setUpEnded = true;
+        if (synth && wantPlaying && wantedFont != loadedFont)
+            changeFont();
+        ready = synth && !changingFont;
         readyChanged.notify_all();
+    }
+
+    // Reads FONT into the synthesiser MADE and returns its id (FLUID_FAILED: none was read). A
+    // tune's own font the synthesiser cannot read gives way to the system's, left in FONT.
+    static int readFont(fluid_synth_t* made, Font& font)
+    {
+        if (!font.own && fluid_synth_get_polyphony(made) < kVoices)
+            fluid_synth_set_polyphony(made, kVoices);
+        const int id = font.path.empty() ? FLUID_FAILED : fluid_synth_sfload(made, font.path.c_str(), 0);
+        if (id == FLUID_FAILED && font.own) {
+            font = {systemSoundFont()};
+            return readFont(made, font);
+        }
+        return id;
     }
 
     void readFreshChannels(fluid_synth_t* made)
@@ -164,11 +285,53 @@ struct Engine {
                 fluid_synth_unset_program(synth, ch);
     }
 
+    // Puts the wanted font in the synthesiser in place of its own, on a thread of its own: the
+    // audio thread must not wait for the reading, and renders silence meanwhile, and the
+    // track's clock waits for it (isReady()). Called with the mutex.
+    void changeFont()
+    {
+        if (changingFont)
+            return;
+        changingFont = true;
+        ready = false;
+        if (fontChanger.joinable())
+            fontChanger.join();  // it has ended: it clears changingFont as its last step
+        fontChanger = std::thread([this] {
+            sysinfo::runInBackground();
+            std::unique_lock lock(mutex);
+            while (wantedFont != loadedFont) {
+                const Font requested = wantedFont;
+                Font font = requested;
+                const int old = std::exchange(fontId, -1);
+                lock.unlock();
+                // The old font's instruments let go of first, so that it goes at once.
+                fluid_synth_all_sounds_off(synth, -1);
+                for (int ch = 0; ch < kChannels; ++ch)
+                    fluid_synth_unset_program(synth, ch);
+                if (old >= 0)
+                    fluid_synth_sfunload(synth, old, 0);
+                const int id = readFont(synth, font);
+                malloc_trim(0);
+                lock.lock();
+                if (wantedFont == requested)
+                    wantedFont = font;
+                loadedFont = font;
+                fontId = id == FLUID_FAILED ? -1 : id;
+                newTrack = track != nullptr;  // its instruments are chosen afresh from the new font
+            }
+            changingFont = false;
+            ready = true;
+            readyChanged.notify_all();
+        });
+    }
+
     // Runs on the audio thread for every buffer of the music stream.
     void render(Uint8* stream, int length)
     {
         std::lock_guard lock(mutex);
-        if (!synth) {
+        // The synthesiser is held by the reader of a soundfont for as long as it reads, and the
+        // sound effects must not wait for it.
+        if (!synth || changingFont) {
             std::memset(stream, 0, std::size_t(length));
             return;
         }
@@ -186,6 +349,9 @@ struct Engine {
             // A track's instruments are read when it is to play: one that is only opened
             // (the Options track while music is off) costs nothing.
             if (!track) {
+                // The instruments go, and with them their samples.
+                for (int ch = 0; ch < kChannels; ++ch)
+                    fluid_synth_unset_program(synth, ch);
                 newTrack = false;
             } else if (wantPlaying) {
                 startTrack();
@@ -266,8 +432,15 @@ bool waitUntilReady()
             return false;
         startSetUp(e);
     }
-    e.readyChanged.wait(lock, [&] { return e.setUpEnded; });
+    e.readyChanged.wait(lock, [&] { return e.setUpEnded && !e.changingFont; });
     return e.synth != nullptr;
+}
+
+std::string soundFont()
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.synth && !e.changingFont && e.fontId >= 0 ? e.loadedFont.path : std::string();
 }
 
 void attach(int frequency)
@@ -284,19 +457,26 @@ void attach(int frequency)
 
 void detach() { Mix_HookMusic(nullptr, nullptr); }
 
-void load(std::shared_ptr<const std::vector<unsigned char>> bytes)
+void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont)
 {
     Engine& e = engine();
     const auto channels = bytes ? midifile::channelsOnDefaultProgram(*bytes) : std::bitset<kChannels>();
+    // Looked for here, on the program's thread: the font's thread may run after the program's
+    // folders have changed (a test's own prefix gone).
+    std::optional<Font> font;
+    if (bytes)
+        font = fontFor(ownSoundFont, bytes.get());
     std::lock_guard lock(e.mutex);
     e.defaultPrograms = channels;
+    if (font)
+        e.wantedFont = *font;
     e.track = std::move(bytes);
     e.newTrack = true;
     e.wantPlaying = false;
     e.cutNotes = true;
 }
 
-void unload() { load(nullptr); }
+void unload() { load(nullptr, {}); }
 
 void play()
 {
@@ -304,9 +484,11 @@ void play()
     std::lock_guard lock(e.mutex);
     e.wantPlaying = true;
     // The soundfont is read when music is first asked for: a program whose music is off
-    // never spends the time or the memory.
+    // never spends the time or the memory. So is another track's.
     if (!e.started && e.attached)
         startSetUp(e);
+    else if (e.synth && e.wantedFont != e.loadedFont)
+        e.changeFont();
 }
 
 void pause()

@@ -1,15 +1,23 @@
 // The MIDI sequencer of the program: one FluidSynth synthesiser rendering into the sound
-// device's music stream, of which the program has one. Its set-up (the General MIDI soundfont)
-// begins when music is first asked to play and runs on a thread of its own, so no window waits
-// for it, and the soundfont's samples are loaded only for the instruments a track plays, which
-// keeps a 140 MB soundfont to a few megabytes in memory. Until the synthesiser is ready the
-// music stream is silent and a track that was asked to play starts as soon as it is.
+// device's music stream, of which the program has one. Its set-up (a soundfont) begins when
+// music is first asked to play and runs on a thread of its own, so no window waits for it, and
+// a soundfont's samples are loaded only for the instruments a track plays.
+//
+// Each of the game's tunes comes with a soundfont of its own, cut at build time from the
+// General MIDI one to the very notes the tune plays: the tables and samples of those alone are
+// held, a fraction of the full font's, and the tune sounds exactly as from the full font. A
+// track plays from its own soundfont when that holds every note of it, else from the system's
+// General MIDI soundfont; the synthesiser holds one font at a time, changed on a thread of its
+// own when a track that needs another starts to play. Until the synthesiser is ready, and while
+// its font changes, the music stream is silent and a track that was asked to play starts as
+// soon as it is.
 //
 // Everything here is called on the program's thread, between audio::acquire() and release();
 // the rendering runs on the audio thread.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace brikx::sequencer {
@@ -17,10 +25,13 @@ namespace brikx::sequencer {
 // Starts setting up the synthesiser for FREQUENCY frames a second unless that has begun;
 // returns at once.
 void prepare(int frequency);
-// Waits until the set-up has ended, beginning it if the sequencer is attached (tests,
-// benchmarks). True when a synthesiser is ready; false without one (no soundfont) or when
-// there is nothing to set up for (never attached).
+// Waits until the set-up, and any change of soundfont, has ended, beginning the set-up if the
+// sequencer is attached (tests, benchmarks). True when a synthesiser is ready; false without
+// one (no soundfont) or when there is nothing to set up for (never attached).
 bool waitUntilReady();
+// The soundfont the synthesiser plays from (a host path); empty while it has none or while
+// it changes. For tests and benchmarks.
+std::string soundFont();
 
 // Whether the synthesiser renders; callable from any thread.
 bool isReady();
@@ -30,8 +41,10 @@ bool isReady();
 void attach(int frequency);
 void detach();
 
-// The track to play: a Standard MIDI File's bytes. Replaces any track, which stops.
-void load(std::shared_ptr<const std::vector<unsigned char>> bytes);
+// The track to play: a Standard MIDI File's bytes, with the soundfont of its own that may come
+// with it (OWNSOUNDFONT, a program's path as files.h takes; empty for none). Replaces any track,
+// which stops.
+void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont);
 // Forgets the track; its notes are silenced.
 void unload();
 // Plays the track from its position (its start after load() or rewind()).

@@ -34,6 +34,11 @@ Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &Banner::tick);
+    m_afterQueuedFrames.setSingleShot(true);
+    connect(&m_afterQueuedFrames, &QTimer::timeout, this, [this] {
+        m_directUsable = false;
+        update();
+    });
     m_motion.startMs = m_clock();
     invalidate();
 }

@@ -107,6 +107,7 @@ private:
     std::uint8_t m_depth = 0;
     std::atomic<bool> m_directUsable = false;
     std::unique_ptr<Drawer, DrawerDeleter> m_drawer;
+    QTimer m_afterQueuedFrames;  // a repaint once the display has shown what a drawer queued
 };
 
 }  // namespace brikx

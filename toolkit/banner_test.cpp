@@ -186,6 +186,12 @@ TEST(Banner, OnAnXDisplayItsThreadPutsTheClocksPositionOnScreen)
     xcb_flush(c);
     EXPECT_TRUE(soonShowsTheClock());
 
+    // Stopped while shown: it ends where it stopped, though the display held frames queued
+    // further on.
+    view.banner.setActive(false);
+    test::pumpEvents(700);
+    EXPECT_TRUE(showsTheClock());
+
     view.banner.hide();
     EXPECT_FALSE(threadNamed("banner"));
 }

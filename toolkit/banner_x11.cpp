@@ -94,6 +94,8 @@ public:
     }
 
     bool started() const { return m_thread.joinable(); }
+    // When the last frame the display holds queued shows (monotonic nanoseconds; 0: none).
+    std::int64_t queuedUntilNs() const { return m_queuedUntilNs; }
 
 private:
     // Puts the round where the X server reads it itself (MIT-SHM): a step then asks for a few
@@ -126,10 +128,11 @@ private:
         shmctl(id, IPC_RMID, nullptr);
     }
 
-    // Present, the display's own queue of frames: the frames of the next tenth of a second are
-    // queued at once, each for the screen refresh it is to appear at and showing the lines where
-    // the clock will have carried them by then, so the thread wakes ten times a second instead
-    // of at every frame. Needs Present and XFixes (for the part of the pixmap each frame shows).
+    // Present, the display's own queue of frames: the frames of the next fifth of a second and
+    // more are queued at once, each for the screen refresh it is to appear at and showing the
+    // lines where the clock will have carried them by then, so the thread wakes some four times a
+    // second instead of at every frame (each waking costs the idle program more than the frames
+    // it queues). Needs Present and XFixes (for the part of the pixmap each frame shows).
     bool preparePresent()
     {
         xcb_connection_t* c = m_connection;
@@ -200,7 +203,7 @@ private:
     // without shared memory).
     void runPresenting()
     {
-        constexpr std::uint64_t kAhead = 6;
+        constexpr std::uint64_t kAhead = 18;
         const int round = m_round.height();
         std::uint64_t queued = 0;
         std::uint32_t serial = 1;
@@ -230,6 +233,7 @@ private:
                 xcb_present_pixmap(m_connection, m_target.window, m_pixmap, serial++, 0, m_region,
                                    std::int16_t(m_target.origin.x()), std::int16_t(m_target.origin.y() - at), 0, 0, 0,
                                    XCB_PRESENT_OPTION_NONE, msc, 0, 0, 0, nullptr);
+                m_queuedUntilNs = std::int64_t((double(m_ust) + double(msc - m_msc) * frame) * 1000);
             }
             xcb_flush(m_connection);
             // Awake again two refreshes before the queue runs out.
@@ -304,6 +308,7 @@ private:
     std::uint64_t m_ust = 0;
     std::uint64_t m_firstMsc = 0;
     std::uint64_t m_firstUst = 0;
+    std::atomic<std::int64_t> m_queuedUntilNs = 0;
     std::atomic<std::uint32_t> m_stop = 0;
     std::thread m_thread;
 };
@@ -347,6 +352,18 @@ bool Banner::startDrawer()
     return m_drawer != nullptr;
 }
 
-void Banner::stopDrawer() { m_drawer.reset(); }
+void Banner::stopDrawer()
+{
+    if (!m_drawer)
+        return;
+    const std::int64_t queuedUntil = m_drawer->queuedUntilNs();
+    m_drawer.reset();
+    // The display shows the frames it holds after the thread has gone, and they may show what
+    // no longer holds (the lines, where they stand, their motion): once they have shown, the
+    // banner is painted again the usual way.
+    const std::int64_t left = queuedUntil - sysinfo::monotonicNs();
+    if (left > 0 && isVisible())
+        m_afterQueuedFrames.start(int(left / 1000000) + 1);
+}
 
 }  // namespace brikx
