@@ -37,7 +37,9 @@ struct Events {
     std::array<std::uint64_t, 16> firstProgram;     // tick of each channel's first program change
     std::array<int, 16> bank{};                     // each channel's bank, as last selected
     std::set<std::tuple<int, int, int>> chosen;     // (channel, bank, program) of program changes
-    // Bank selects, program changes and sounding notes, in the order the tracks hold them.
+    // Bank selects, program changes and sounding notes, in the order the tracks hold them;
+    // gathered only when asked for.
+    bool wantTimeline = false;
     struct Event {
         std::uint64_t tick;
         int kind;  // in the order events of one tick take effect: 0 bank, 1 program, 2 note
@@ -109,14 +111,17 @@ public:
                 const bool noteOn = (status & 0xF0) == 0x90 && m_data[m_pos + 1] != 0;
                 if (noteOn) {
                     events.firstNote[channel] = std::min(events.firstNote[channel], tick);
-                    events.timeline.push_back({tick, 2, channel, m_data[m_pos] & 0x7F, m_data[m_pos + 1] & 0x7F});
+                    if (events.wantTimeline)
+                        events.timeline.push_back({tick, 2, channel, m_data[m_pos] & 0x7F, m_data[m_pos + 1] & 0x7F});
                 } else if ((status & 0xF0) == 0xC0) {
                     events.firstProgram[channel] = std::min(events.firstProgram[channel], tick);
                     events.chosen.emplace(int(channel), events.bank[channel], m_data[m_pos] & 0x7F);
-                    events.timeline.push_back({tick, 1, channel, m_data[m_pos] & 0x7F, 0});
+                    if (events.wantTimeline)
+                        events.timeline.push_back({tick, 1, channel, m_data[m_pos] & 0x7F, 0});
                 } else if ((status & 0xF0) == 0xB0 && m_data[m_pos] == kBankSelect) {
                     events.bank[channel] = m_data[m_pos + 1] & 0x7F;
-                    events.timeline.push_back({tick, 0, channel, m_data[m_pos + 1] & 0x7F, 0});
+                    if (events.wantTimeline)
+                        events.timeline.push_back({tick, 0, channel, m_data[m_pos + 1] & 0x7F, 0});
                 }
                 m_pos += dataBytes;
             }
@@ -263,6 +268,7 @@ std::set<std::pair<int, int>> instrumentsPlayed(std::span<const unsigned char> b
 std::set<Note> notesPlayed(std::span<const unsigned char> bytes)
 {
     Events events;
+    events.wantTimeline = true;
     std::set<Note> notes;
     if (!readTracks(bytes, events))
         return notes;
