@@ -39,6 +39,47 @@ TEST_F(ShellTest, StartUpLoadsTheSettingsAndPlaysTheMenuMusic)
     EXPECT_EQ(p.optionsCore->effectPlayer().fileName(), installedFile("\\waves\\move.wav"));
 }
 
+// Start-up makes the main menu alone; the other windows come when first shown (every test here
+// that opens one makes it so) or, in the program, once the main menu has been drawn.
+TEST_F(ShellTest, HiddenWindowsAreMadeOnceTheMainMenuIsDrawn)
+{
+    seedInstallTree(m_prefix);
+    m_program = std::make_unique<Program>(m_app);
+    Program& p = *m_program;
+    p.makeWindowsOnceShown();
+    p.mainMenu->Show();
+    EXPECT_TRUE(p.madeWindows().empty()) << "nothing but the main menu before it is drawn";
+    ASSERT_TRUE(spinUntil([&] { return p.madeWindows().size() == 4; }));
+    const std::vector<Form*> order = {p.credits(), p.options(), p.gameWindow(), p.handicap()};
+    EXPECT_EQ(p.madeWindows(), order);
+    EXPECT_EQ(p.visible(), "M");
+    EXPECT_EQ(p.options()->blockSetList->count(), 4) << "made from what start-up read";
+    EXPECT_EQ(p.options()->previewPictures[3]->size(), QSize(11, 44));
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// The steps of the windows not made yet still run at start-up in their places: Options' create
+// step (after the main menu is made), then the main menu's show step.
+TEST_F(ShellTest, StartUpErrorsKeepTheirOrderWithoutTheHiddenWindows)
+{
+    seedInstallTree(m_prefix);
+    setValue("setnumber", "four");
+    fs::remove(m_prefix.hostC("Brikx/waves/move.wav"));
+    Program& p = start();
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"'four' is not a valid integer value.",
+                                                 "The file 'C:\\Brikx\\waves\\move.wav' was not found."}));
+    EXPECT_TRUE(p.madeWindows().empty());
+    EXPECT_TRUE(p.music().isOpen()) << "the track opened before the sound failed";
+    EXPECT_NE(p.music().mode(), Mode::Playing) << "the rest of the menu's show step was abandoned: no music";
+    EXPECT_TRUE(p.optionsCore->previewPictures()[0].isNull()) << "nor was the preview loaded";
+
+    m_boxes.clear();
+    p.mainMenu->optionsButton->clicked();
+    EXPECT_EQ(p.visible(), "O");
+    EXPECT_EQ(p.options()->blockSetList->count(), 0);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"The file 'C:\\Brikx\\waves\\move.wav' was not found."}));
+}
+
 // Each screen change from its window, with what the change leaves behind.
 TEST_F(ShellTest, TransitionTable)
 {
