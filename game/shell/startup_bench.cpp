@@ -236,13 +236,18 @@ struct Run {
     double windowCpuMs = -1;  // the window thread's CPU time when the window was seen mapped
 };
 
-// Starts PROGRAM and waits for its window named TITLE to be mapped.
-Run start(const Display& d, const char* program, const char* title)
+// Starts PROGRAM and waits for its window named TITLE to be mapped. QUIET leaves out what the
+// program writes on its standard error.
+Run start(const Display& d, const char* program, const char* title, bool quiet = false)
 {
     Run run;
     const auto t0 = Clock::now();
     run.pid = fork();
     if (run.pid == 0) {
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+        }
         execl(program, program, nullptr);
         _exit(127);
     }
@@ -426,7 +431,8 @@ int main(int argc, char** argv)
     std::vector<double> delays;
     for (int i = 0; i < starts; ++i) {
         fs::remove(sound);
-        const Run run = start(d, game, "ORVEL");
+        // The disk driver says on standard error, each time, that it is no sound card.
+        const Run run = start(d, game, "ORVEL", true);
         if (run.window)
             delays.push_back(musicDelay(run, sound));
         stopGame(run);
