@@ -7,6 +7,7 @@
 #include "game/window/gamewindow.h"
 #include "game/window/handicapdialog.h"
 #include "game/window/highscoreswindow.h"
+#include "media/sequencer.h"
 #include "toolkit/application.h"
 
 #include <QEvent>
@@ -18,9 +19,9 @@ namespace brikx {
 
 namespace {
 
-// Waits for the main menu's first paint, then runs MAKENEXT once an event-loop turn until it says
-// there is nothing left. The paint itself goes first: the windows are made only once the menu
-// is on screen. A child of the menu, gone with it.
+// Waits for the main menu's first paint (or its showing minimized, when nothing is drawn), then,
+// from the next event-loop turn, lets the synthesiser's set-up go and runs MAKENEXT once a turn
+// until it says there is nothing left. A child of the menu, gone with it.
 class ShownWatch : public QObject {
 public:
     ShownWatch(QWidget* menu, std::function<bool()> makeNext) : QObject(menu), m_makeNext(std::move(makeNext))
@@ -31,10 +32,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_started) {
+        const bool drawn = event->type() == QEvent::Paint
+            || (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isMinimized());
+        if (drawn && !m_started) {
             m_started = true;
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { next(); });
+            QTimer::singleShot(0, this, [this] {
+                sequencer::holdSetUp(false);
+                next();
+            });
         }
         return false;
     }
@@ -115,8 +121,9 @@ bool GameProgram::makeNextWindow()
     return !(m_credits && m_options && m_gameWindow);
 }
 
-void GameProgram::makeWindowsOnceShown()
+void GameProgram::finishStartUpOnceShown()
 {
+    sequencer::holdSetUp(true);
     new ShownWatch(mainMenu, [this] { return makeNextWindow(); });
 }
 

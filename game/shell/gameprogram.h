@@ -3,8 +3,8 @@
 // window's create step runs where that window's creation stood, so what start-up reads and
 // reports keeps its order; the other four windows (Credits, Options, the game window with its
 // handicap dialog) are made when first shown or asked for, or once the main menu is on screen
-// (makeWindowsOnceShown). The main routine makes one and runs the message loop; tests make one
-// to drive the program through its windows.
+// (finishStartUpOnceShown). The main routine makes one and runs the message loop; tests make
+// one to drive the program through its windows.
 #pragma once
 
 #include "game/shell/gameshell.h"
@@ -36,10 +36,11 @@ struct GameProgram : Screens {
 
     // One-player games that earn a place in the high-score table ask for a name.
     void askNamesForHighScores();
-    // Once the main menu has been drawn, the windows not made yet are made, one an event-loop
-    // turn so that the menu answers between them: the first click on a button then finds its
-    // window ready.
-    void makeWindowsOnceShown();
+    // What start-up need not do before the main menu is on screen waits until the menu has been
+    // drawn: the synthesiser's set-up (menu music asked for meanwhile waits for it, silent), then
+    // the windows not made yet, one an event-loop turn so that the menu answers between them.
+    // The first click on a button then finds its window ready.
+    void finishStartUpOnceShown();
 
     // Each window, made now when it has not been.
     CreditsWindow* credits();

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         app.setHelpFile(brikx::names::kHelpFile);
         program = std::make_unique<brikx::GameProgram>(app);
         program->askNamesForHighScores();
-        program->makeWindowsOnceShown();
+        program->finishStartUpOnceShown();
         return app.run();
     });
 }

@@ -46,7 +46,7 @@ TEST_F(ShellTest, HiddenWindowsAreMadeOnceTheMainMenuIsDrawn)
     seedInstallTree(m_prefix);
     m_program = std::make_unique<Program>(m_app);
     Program& p = *m_program;
-    p.makeWindowsOnceShown();
+    p.finishStartUpOnceShown();
     p.mainMenu->Show();
     EXPECT_TRUE(p.madeWindows().empty()) << "nothing but the main menu before it is drawn";
     ASSERT_TRUE(spinUntil([&] { return p.madeWindows().size() == 4; }));

@@ -10,7 +10,7 @@
 //   - the same with the menu music on;
 //   - resident memory while the menu music plays;
 //   - a click on Start, Options and Credits to the game window, Options or Credits mapped,
-//     clicked as soon as the main menu is mapped and again once it has stood for a second;
+//     clicked as soon as the main menu is mapped (sooner than a hand can) and 300 ms after;
 //   - the main menu mapped to the menu music sounding, read from what SDL's disk driver writes.
 // Usage: game_startup_bench [STARTS [GAME]]: GAME compares another build of Brikxgame.exe.
 // Prints the figures; it is a measurement, never a test.
@@ -291,7 +291,7 @@ void click(const Display& d, xcb_window_t window, int x, int y)
 }
 
 // The time from a click on a main-menu button to the window it opens mapped, with the click
-// made as soon as the menu is mapped (the window may not be made yet) or after SETTLEMS.
+// made as soon as the menu is mapped (the window may not be made yet) or SETTLEMS after.
 struct Place {
     int x, y;
 };
@@ -414,11 +414,11 @@ int main(int argc, char** argv)
         const char* window;
     } buttons[] = {{"Start", {33, 110}, "BRIKX"}, {"Options", {115, 110}, "Options"}, {"Credits", {214, 110}, "Credits"}};
     for (const auto& b : buttons) {
-        for (int settleMs : {0, 1000}) {
+        for (int settleMs : {0, 300}) {
             std::vector<double> times = clickTimes(d, game, b.place, b.window, settleMs, starts);
             std::sort(times.begin(), times.end());
             std::printf("click on %-7s %s: %s mapped, %zu of %d: median %.1f ms, worst %.1f ms\n", b.button,
-                        settleMs ? "1 s after the menu" : "as the menu maps", b.window, times.size(), starts,
+                        settleMs ? "300 ms after the menu" : "as the menu maps", b.window, times.size(), starts,
                         median(times), times.empty() ? -1.0 : times.back());
             std::fflush(stdout);
         }
