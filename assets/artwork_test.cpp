@@ -66,6 +66,23 @@ TEST(Artwork, EveryPictureHasTheSizeItsWindowExpects)
     EXPECT_LE(backdrop.height(), 56);
 }
 
+// The installer's tag line "a falling-block game by Orvel" is drawn whole: it once ended in a
+// box too narrow for it, cut after "Orv" at column 368; now its last letter ends clear of the
+// picture's right edge.
+TEST(Artwork, TheInstallerLogosTagLineIsNotCut)
+{
+    const QImage logo = image("installer/Image1");
+    int last = -1;
+    for (int y = 38; y < 52; ++y)
+        for (int x = 0; x < logo.width(); ++x) {
+            const QColor c = logo.pixelColor(x, y);
+            if (c.red() < 90 && c.green() > 100 && c.blue() > 100)
+                last = std::max(last, x);
+        }
+    EXPECT_GT(last, 368) << "the whole of \"Orvel\"";
+    EXPECT_LT(last, logo.width() - 2) << "clear of the edge";
+}
+
 TEST(Artwork, EveryListedNameLoadsAndAnUnknownOneIsRefused)
 {
     for (std::string_view name : brikx::artwork::names())

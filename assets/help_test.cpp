@@ -64,6 +64,7 @@ TEST(HelpFile, TheViewerShowsEveryTopicTheGameNeedsExplained)
         {"pause", "Ctrl+P"},        {"twoplayers", "rubble"},   {"gametypes", "Starting level"},
         {"scoring", "400"},         {"options", "Sounds Menu"}, {"blocksets", "Set 4"},
         {"music", "orvel1.mid"},    {"installing", "Brikx.edt"}, {"removing", "Uninstall Brikx"},
+        {"licences", "GNU LGPL 3"},
     };
     const QString plain = viewer.browser()->toPlainText();
     for (const auto& t : topics) {

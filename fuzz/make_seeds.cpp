@@ -1,10 +1,12 @@
 // make_seeds OUTDIR: writes the seed inputs of the fuzz targets (OUTDIR/TARGET/seeds/...), each
 // a small valid file made by this project's own writers: the link writer, the packer, the
-// install-log writer, the PMCS10 stream writer, and the MIDI maker the media tests use. The
+// install-log writer, the PMCS10 stream writer, the replay writer, and the MIDI maker the media
+// tests use. The
 // form-data seed is the test form mkform writes at build time (copied by hand). The package
 // archives that meet the names the on-disk target plants are written entry by entry here,
 // since the packer always begins with the install log.
 #include "filesource/compressstream.h"
+#include "game/rules/replay.h"
 #include "archive/installlog.h"
 #include "platform/shelllink.h"
 #include "platform/winpath.h"
@@ -148,6 +150,29 @@ void music()
 
 }  // namespace
 
+void replays()
+{
+    using namespace brikx::engine;
+    Replay one;
+    one.seed = 7;
+    one.drawsBefore = 12;
+    one.steps = 40;
+    one.score[0] = 65;
+    one.actions = {{0, {PlayerId::One, KeyAction::Left}}, {3, {PlayerId::One, KeyAction::Turn}},
+                   {3, {PlayerId::One, KeyAction::HardDrop}}, {17, {PlayerId::One, KeyAction::TurnBack}}};
+    save("replay_fuzz", "one-player.brp", text(writeReplay(one)));
+    Replay match;
+    match.seed = 0x123456789abcdefull;
+    match.twoPlayers = true;
+    match.players = ReplayPlayers::AgainstComputer;
+    match.handicap = Handicap{5, 3};
+    match.steps = 9;
+    match.score[0] = 9;
+    match.score[1] = 34;
+    match.actions = {{1, {PlayerId::Two, KeyAction::Down}}, {9, {PlayerId::One, KeyAction::Right}}};
+    save("replay_fuzz", "match-handicap.brp", text(writeReplay(match)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -162,6 +187,7 @@ int main(int argc, char** argv)
     logs();
     streams();
     music();
+    replays();
     fs::remove_all(scratch);
     return 0;
 }

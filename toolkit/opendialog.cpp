@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace brikx {
 
@@ -61,6 +63,15 @@ std::optional<QString> OpenDialog::runDialog() const
         }
     } catch (const Exception&) {
         // A stored name that is no path at all: open where the process stands.
+    }
+    // The file list's columns take the width their contents need, so that no name, size or
+    // type is cut short ("10....KiB").
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(720, 420);
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        list->header()->setStretchLastSection(false);
+        list->header()->setMinimumSectionSize(60);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

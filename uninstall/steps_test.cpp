@@ -195,9 +195,19 @@ TEST_F(StepsTest, LinksAreRemovedWithTheirGroupWhenItEmpties)
 TEST_F(StepsTest, TheInstallDirectoryComesFromTheSettingsKeyWhichIsDeleted)
 {
     Registry reg;
+    // What the game keeps below the key goes with it: the scores with their replays, the Extras.
+    const std::string replays = std::string(names::kScoresKey) + "\\Replays";
+    reg.setRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey(replays, true));
+    reg.writeBinary("0123456789abcdef", {'B', 'R', 'I', 'K', 'X'});
+    ASSERT_TRUE(reg.openKey(names::kExtrasKey, true));
+    reg.writeString("shadow", "on");
+    reg.closeKey();
     EXPECT_EQ(takeInstallDirectory(reg), kDir);
     reg.setRootKey(RootKey::LocalMachine);
     EXPECT_FALSE(reg.keyExists(names::kSettingsKey));
+    EXPECT_FALSE(reg.keyExists(replays));
+    EXPECT_FALSE(reg.keyExists(names::kExtrasKey));
     EXPECT_TRUE(reg.keyExists("SOFTWARE\\Orvel"));  // the maker's key stays
     EXPECT_TRUE(reg.keyExists(names::kUninstallKey));
 

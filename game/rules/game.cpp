@@ -228,6 +228,16 @@ bool Game::act(PlayerId who, KeyAction action)
             return false;
         ++piece.y;
         return true;
+    case KeyAction::TurnBack:
+        return turnBack(p.playfield, piece);
+    case KeyAction::HardDrop: {
+        const int rows = landingRow(p.playfield, piece) - piece.y;
+        if (rows <= 0)
+            return false;
+        piece.y += rows;
+        p.score += rows;
+        return true;
+    }
     }
     return false;
 }

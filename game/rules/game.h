@@ -38,6 +38,9 @@ enum class KeyAction {
     Right,  // Right arrow, "d"
     Left,   // Left arrow, "a"
     Down,   // Down arrow, "x"
+    // Choices a player turns on (the window sends them only then):
+    TurnBack,  // turn to the rotation before, when that rotation fits where the piece stands
+    HardDrop,  // fall to the landing place at once, one point a row; it locks at the next step
 };
 
 inline constexpr int kFirstInterval = 1000;   // ms, at level 1
@@ -107,7 +110,8 @@ public:
     void stop();
 
     // A key action for a player, whether a game runs, is paused or is over. Returns whether
-    // the piece moved or turned; before the player's first piece nothing happens.
+    // the piece moved or turned; before the player's first piece nothing happens. A hard drop
+    // scores one point for each row it drops, as the steps it skips would have.
     bool act(PlayerId who, KeyAction action);
 
     const Player& player(PlayerId who) const { return m_players[index(who)]; }

@@ -153,4 +153,26 @@ void lock(Playfield& field, const PieceState& piece)
         field.setCell(c.x, c.y, true);
 }
 
+bool turnBack(const Playfield& field, PieceState& piece)
+{
+    PieceState before = piece;
+    before.rotation = piece.rotation == 1 ? 4 : piece.rotation - 1;
+    before.SetShape(piece.letter, before.rotation);
+    if (!RotationTest(field, before))
+        return false;
+    for (const Cell& c : before.cells())
+        if (field.occupied(c.x, c.y))
+            return false;
+    piece = before;
+    return true;
+}
+
+int landingRow(const Playfield& field, const PieceState& piece)
+{
+    PieceState probe = piece;
+    while (canMoveDown(field, probe))
+        ++probe.y;
+    return probe.y;
+}
+
 }  // namespace brikx::engine

@@ -80,6 +80,15 @@ bool canMoveDown(const Playfield& field, const PieceState& piece);
 // keep every turned shape inside the playing area.
 bool RotationTest(const Playfield& field, const PieceState& piece);
 
+// The turn the other way: the rotation before the current one (4 before 1) is taken when the
+// turn test, applied to the piece in that rotation, allows, and the piece in that rotation
+// overlaps no occupied cell where it stands. Returns whether the piece turned.
+bool turnBack(const Playfield& field, PieceState& piece);
+
+// The origin row the piece would land on falling straight down from where it stands (its own
+// row when it cannot fall).
+int landingRow(const Playfield& field, const PieceState& piece);
+
 // Sets the piece's four cells to 1 (a cell it overlaps stays 1).
 void lock(Playfield& field, const PieceState& piece);
 

@@ -6,6 +6,15 @@ void GameRandom::reseed(std::uint64_t seed)
 {
     std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
     m_engine.seed(sequence);
+    m_seed = seed;
+    m_draws = 0;
+}
+
+void GameRandom::reseedAt(std::uint64_t seed, std::uint64_t draws)
+{
+    reseed(seed);
+    m_engine.discard(draws);
+    m_draws = draws;
 }
 
 int GameRandom::uniform(int count)
@@ -19,6 +28,7 @@ int GameRandom::uniform(int count)
     std::uint64_t value;
     do {
         value = m_engine();
+        ++m_draws;
     } while (value >= limit);
     return static_cast<int>(value % range);
 }

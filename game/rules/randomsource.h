@@ -28,8 +28,16 @@ public:
     void reseed(std::uint64_t seed);
     int uniform(int count) override;
 
+    // Where the generator stands: the seed it was given last and the engine's draws since, so a
+    // replay can put a generator in the very same place (reseedAt).
+    std::uint64_t seed() const { return m_seed; }
+    std::uint64_t draws() const { return m_draws; }
+    void reseedAt(std::uint64_t seed, std::uint64_t draws);
+
 private:
     std::mt19937 m_engine;
+    std::uint64_t m_seed = 0;
+    std::uint64_t m_draws = 0;
 };
 
 }  // namespace brikx::engine

@@ -21,10 +21,10 @@ QStringList bannerLines()
         "Beta Testers:",
         "",
     };
-    // The tools every build of the game is tested with.
-    for (const char* tester : {"GoogleTest", "CTest", "Xvfb", "openbox", "xdotool", "lnkinfo", "ImageMagick",
-                               "AddressSanitizer", "UBSanitizer", "libFuzzer"})
-        lines << six + tester;
+    // What the player's copy is made of; the help file's topic "licences" gives their terms.
+    for (const char* part : {"Qt", "SDL", "SDL_mixer", "FluidSynth", "FluidR3 GM", "Liberation fonts", "SQLite",
+                             "abcMIDI", "FreeType", "GNU C++ library"})
+        lines << six + part;
     for (int i = 0; i < 5; ++i)
         lines << " ";
     return lines;
@@ -37,14 +37,14 @@ std::vector<Entry> creditsEntries()
         {36, 0, "Qt", "https://www.qt.io/"},
         {36, 30, "SDL", "https://www.libsdl.org/"},
         {36, 72, "FluidSynth", "https://www.fluidsynth.org/"},
-        {64, 0, "GoogleTest", "https://github.com/google/googletest"},
-        {84, 0, "Xvfb", "https://www.x.org/"},
-        {104, 0, "openbox", "http://openbox.org/"},
-        {128, 0, "xdotool", "https://github.com/jordansissel/xdotool"},
-        {150, 0, "lnkinfo", "https://github.com/libyal/liblnk"},
-        {168, 0, "ImageMagick", "https://imagemagick.org/"},
-        {190, 0, "AddressSanitizer", "https://github.com/google/sanitizers"},
-        {210, 0, "libFuzzer", "https://llvm.org/docs/LibFuzzer.html"},
+        {64, 0, "SDL_mixer", "https://github.com/libsdl-org/SDL_mixer"},
+        {84, 0, "SQLite", "https://sqlite.org/"},
+        {104, 0, "Liberation fonts", "https://github.com/liberationfonts/liberation-fonts"},
+        {128, 0, "FluidR3 GM", ""},
+        {150, 0, "abcMIDI", "https://abcmidi.sourceforge.io/"},
+        {168, 0, "FreeType", "https://freetype.org/"},
+        {190, 0, "GNU C++ library", ""},
+        {210, 0, "Debian", "https://www.debian.org/"},
     };
 }
 

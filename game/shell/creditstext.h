@@ -1,5 +1,6 @@
 // What the banner and the Credits window say. Brikx names no persons: it credits the roles of
-// the project that made it and the free software it stands on, each with its real home page.
+// the project that made it and the free software the player's copy is made of, each with its
+// real home page where it has one; the help file's topic "licences" gives their terms.
 #pragma once
 
 #include <QString>

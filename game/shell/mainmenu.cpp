@@ -15,6 +15,9 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image.h"
 
+#include <QFontMetrics>
+#include <QKeyEvent>
+
 namespace brikx {
 
 MainMenu::MainMenu(GameModel& model) : m_model(model)
@@ -23,12 +26,22 @@ MainMenu::MainMenu(GameModel& model) : m_model(model)
     setClientSize(253, 168);
     setPosition(Position::ScreenCenter);
     setColor(colors::kSilver);
+    setFocusPolicy(Qt::StrongFocus);
 
     logo = new Image(this);
     logo->setGeometry(3, 4, 103, 85);
     logo->setPicture(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
     titleLabel = new EffectLabel("BRIKX   1.0", this);
-    titleLabel->setFont(fonts::pixelFont("Times New Roman", 27));
+    // 27 pixels as designed, a little less where the face runs wider than the one the window
+    // was laid out with, so that "1.0" is never cut at the window's edge (raised text needs a
+    // few pixels more than its letters).
+    QFont titleFont = fonts::pixelFont("Times New Roman", 27);
+    for (int pixels = 27; pixels > 20; --pixels) {
+        titleFont.setPixelSize(pixels);
+        if (QFontMetrics(titleFont).horizontalAdvance(titleLabel->text()) + 6 <= 136)
+            break;
+    }
+    titleLabel->setFont(titleFont);
     titleLabel->setAutoSize(false);
     titleLabel->setGeometry(113, 6, 136, 33);
     banner = new Banner(this);
@@ -108,6 +121,38 @@ void MainMenu::quitClick()
     Hide();
     Close();
     Application::instance()->terminate();
+}
+
+void MainMenu::keyPressEvent(QKeyEvent* event)
+{
+    EffectLabel* const buttons[] = {startButton, optionsButton, creditsButton, helpButton, quitButton};
+    constexpr int count = 5;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        m_current = m_current < 0 ? 0 : (m_current + count - 1) % count;
+        showCurrent();
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        m_current = (m_current + 1) % count;
+        showCurrent();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_current >= 0)
+            guard([&] { emit buttons[m_current]->clicked(); });
+        return;
+    default:
+        Form::keyPressEvent(event);
+    }
+}
+
+void MainMenu::showCurrent()
+{
+    EffectLabel* const buttons[] = {startButton, optionsButton, creditsButton, helpButton, quitButton};
+    for (int i = 0; i < 5; ++i)
+        buttons[i]->setTextColor(i == m_current ? colors::kMaroon : colors::kBlack);
 }
 
 }  // namespace brikx

@@ -46,10 +46,22 @@ public:
     EffectLabel* helpButton;
     EffectLabel* quitButton;
 
+    // The button the arrow keys have reached (-1 before any arrow key): Start, Options,
+    // Credits, Help, Quit in that order.
+    int currentButton() const { return m_current; }
+
+protected:
+    // Arrow keys move between the buttons (left and up back, right and down on, round the
+    // ends), Enter or Return presses the one reached, shown in maroon.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void showCurrent();
+
     GameModel& m_model;
     OptionsCore* m_options = nullptr;
     Screens* m_screens = nullptr;
+    int m_current = -1;
 };
 
 }  // namespace brikx

@@ -68,6 +68,25 @@ TEST(CreditsText, BannerHasItsTwentyEightLinesInTheirPlaces)
         EXPECT_EQ(lines[i], " ") << i + 1;
 }
 
+// The slots and the banner thank what the player's copy is made of, never the tools its
+// builds are tested with.
+TEST(CreditsText, NamesThePartsOfTheGameAndNoTestTool)
+{
+    QStringList names;
+    for (const credits::Entry& entry : credits::creditsEntries())
+        names << entry.name;
+    const QString slotNames = names.join('|');
+    const QString banner = credits::bannerLines().join('|');
+    for (const char* part : {"Qt", "SDL", "FluidSynth", "FluidR3 GM", "Liberation fonts", "SQLite", "abcMIDI"}) {
+        EXPECT_TRUE(slotNames.contains(part)) << part;
+        EXPECT_TRUE(banner.contains(part)) << part;
+    }
+    for (const char* tool : {"GoogleTest", "Xvfb", "openbox", "xdotool", "libFuzzer", "lnkinfo"}) {
+        EXPECT_FALSE(slotNames.contains(tool)) << tool;
+        EXPECT_FALSE(banner.contains(tool)) << tool;
+    }
+}
+
 TEST(CreditsText, EveryLinkIsAnAddressOnTheWeb)
 {
     for (const credits::Entry& entry : credits::creditsEntries()) {
@@ -87,6 +106,8 @@ TEST_F(ShellTest, ScreenshotsOfMainMenuOptionsAndCredits)
     const QImage menu = shoot(*p.mainMenu, "shell_mainmenu");
     EXPECT_EQ(menu.deviceIndependentSize(), QSizeF(253, 168));
     EXPECT_TRUE(hasInk(menu, {3, 4, 103, 85}, silver)) << "logo";
+    EXPECT_TRUE(hasInk(menu, {230, 6, 14, 33}, silver)) << "the title's \"1.0\"";
+    EXPECT_FALSE(hasInk(menu, {245, 6, 8, 33}, silver)) << "\"1.0\" ends clear of the window's edge";
     EXPECT_TRUE(hasInk(menu, {3, 94, 61, 33}, silver)) << "Start";
     EXPECT_TRUE(hasInk(menu, {135, 131, 61, 33}, silver)) << "Quit";
     EXPECT_EQ(p.mainMenu->startButton->toolTip(), "Start Game");

@@ -9,6 +9,8 @@
 #include "toolkit/testsupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -120,6 +122,36 @@ TEST_F(ShellTest, TransitionTable)
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     ASSERT_NE(m_app.helpViewer(), nullptr);
     EXPECT_TRUE(m_app.helpViewer()->currentSource().toString().endsWith("brikx.hlp"));
+}
+
+TEST_F(ShellTest, ArrowKeysAndEnterPressTheMainMenusButtons)
+{
+    seedInstallTree(m_prefix);
+    Program& p = start();
+    auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(p.mainMenu, &event);
+    };
+    press(Qt::Key_Return);
+    EXPECT_EQ(p.visible(), "M") << "no button reached yet";
+    press(Qt::Key_Right);
+    EXPECT_EQ(p.mainMenu->currentButton(), 0);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    EXPECT_EQ(p.mainMenu->currentButton(), 2);
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(p.mainMenu->currentButton(), 4) << "round the ends";
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(p.visible(), "O") << "Options pressed";
+    p.options()->mainMenuButton->clicked();
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    EXPECT_EQ(p.visible(), "G") << "Start pressed";
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
 TEST_F(ShellTest, EveryWindowRefusesToClose)

@@ -147,4 +147,12 @@ void GameModel::setOpponentStrength(const std::string& strength)
     changed(Change::Extras);
 }
 
+void GameModel::setFeel(const FeelChoices& feel)
+{
+    if (feel == m_feel)
+        return;
+    m_feel = feel;
+    changed(Change::Extras);
+}
+
 }  // namespace brikx

@@ -6,6 +6,7 @@
 // tells them of a change; it never draws, plays or asks.
 #pragma once
 
+#include "game/store/feel.h"
 #include "game/store/settings.h"
 
 #include <array>
@@ -19,8 +20,9 @@ namespace brikx {
 enum class SessionState { Idle, Running, Paused };
 enum class GameType { Normal, Handicap };
 // Who plays the game that runs or ran last: people on the keyboard and joysticks, a person
-// against the computer (player 2), or the computer alone as player 1 for the curious.
-enum class PlayMode { People, AgainstComputer, Watching };
+// against the computer (player 2), the computer alone as player 1 for the curious, or a
+// recorded game played back.
+enum class PlayMode { People, AgainstComputer, Watching, Replay };
 
 struct Session {
     SessionState state = SessionState::Idle;
@@ -103,6 +105,9 @@ public:
     // The computer player's strength: "easy", "normal" or "hard".
     const std::string& opponentStrength() const { return m_opponentStrength; }
     void setOpponentStrength(const std::string& strength);
+    // How the game feels in the hands: the choices and the players' controls (game/store/feel.h).
+    const FeelChoices& feel() const { return m_feel; }
+    void setFeel(const FeelChoices& feel);
 
 private:
     void changed(Change change);
@@ -114,6 +119,7 @@ private:
     bool m_joysticksOn = false;
     Session m_session;
     std::string m_opponentStrength = "normal";
+    FeelChoices m_feel;
     std::vector<std::pair<const void*, Listener>> m_listeners;
 };
 

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace brikx::engine {
@@ -32,13 +33,20 @@ void GameController::create()
 
 void GameController::start(bool twoPlayers, PlayMode mode)
 {
+    const Session& session = m_model.session();
+    std::optional<Handicap> handicap;
+    if (session.type == GameType::Handicap)
+        handicap = handicapFromFields(session.handicapLevel, session.handicapLines);
+    startWith(twoPlayers, mode, handicap);
+}
+
+void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap)
+{
     m_errors.scope([&] {
         // What failed in the last game is told again in this one.
         m_errors.forgetReported();
-        const Session& session = m_model.session();
-        std::optional<Handicap> handicap;
-        if (session.type == GameType::Handicap)
-            handicap = handicapFromFields(session.handicapLevel, session.handicapLines);
+        for (const StartListener& listener : m_startListeners)
+            listener(twoPlayers, mode, handicap);
         if (twoPlayers)
             m_game.startTwoPlayers(handicap);
         else
@@ -60,7 +68,7 @@ void GameController::start(bool twoPlayers, PlayMode mode)
                 m_services.openEffectPlayer();
         });
         m_stepTimer->setEnabled(true);
-        m_stepTimer->setInterval(m_game.interval());
+        m_stepTimer->setInterval(std::max(1, m_game.interval() / m_divisor));
 
         m_view.showPlayerStart(PlayerId::One);
         if (twoPlayers)
@@ -100,6 +108,8 @@ void GameController::step()
         ++m_steps;
         if (m_stepListener)
             m_stepListener(m_steps);
+        for (const StepListener& listener : m_stepListeners)
+            listener(m_steps);
         const StepResult result = m_game.step();
         const bool twoPlayers = m_game.TwoPlayers();
 
@@ -127,8 +137,9 @@ void GameController::step()
             // leave a well blank for a moment, and the last board of a game shows whole.
             m_view.refreshWell(who);
         }
-        if (m_stepTimer->enabled() && m_stepTimer->interval() != result.interval)
-            m_stepTimer->setInterval(result.interval);
+        const int interval = std::max(1, result.interval / m_divisor);
+        if (m_stepTimer->enabled() && m_stepTimer->interval() != interval)
+            m_stepTimer->setInterval(interval);
 
         if (result.gameOver)
             m_errors.attempt([&] { m_services.stopMusic(); });
@@ -142,6 +153,8 @@ void GameController::act(const GameAction& action)
 {
     if (!m_game.act(action.player, action.key))
         return;
+    for (const ActionListener& listener : m_actionListeners)
+        listener(action, m_steps);
     m_errors.scope([&] {
         // A turn shows at once, even in a pause or after the game; a move shows only while the
         // game runs (in a pause it shows on continuing).
@@ -167,6 +180,8 @@ void GameController::recordScore()
     const int rank = highscores::insert(table, entry);
     highscores::setLastName(entry.name);
     highscores::save(table);
+    for (const RankedListener& listener : m_rankedListeners)
+        listener(entry);
     m_view.showHighScores(rank);
 }
 

@@ -7,8 +7,10 @@
 
 #include "game/rules/actions.h"
 #include "game/rules/game.h"
+#include "game/rules/handicap.h"
 #include "game/rules/randomsource.h"
 #include "game/store/gamemodel.h"
+#include "game/store/highscores.h"
 #include "toolkit/deferrederrors.h"
 
 #include <QObject>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace brikx {
 class GameModel;
@@ -73,6 +76,10 @@ public:
     // Handicap. A music or sound player that fails is reported once the start is complete.
     // MODE says who plays; only a one-player game that people play enters the high scores.
     void start(bool twoPlayers, PlayMode mode = PlayMode::People);
+    // A start with the handicap given here rather than the game type's (a replay's).
+    void startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap);
+    // Steps come DIVISOR times as often as the level says (a replay at 2x or 4x); 1 as played.
+    void setStepDivisor(int divisor) { m_divisor = divisor < 1 ? 1 : divisor; }
     // "Pause" and "Continue".
     void togglePause();
     // "Stop": the game ends where it stands; boards and counters stay.
@@ -90,6 +97,17 @@ public:
     using StepListener = std::function<void(std::int64_t step)>;
     void setStepListener(StepListener listener) { m_stepListener = std::move(listener); }
     std::int64_t stepsSinceStart() const { return m_steps; }
+
+    // Recorders hear of every start just before the rules draw its first pieces, of every
+    // action that changed the game (with the steps run before it), and of every game entered
+    // into the high-score table.
+    using StartListener = std::function<void(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap)>;
+    using ActionListener = std::function<void(const GameAction& action, std::int64_t steps)>;
+    using RankedListener = std::function<void(const highscores::Entry& entry)>;
+    void addStartListener(StartListener listener) { m_startListeners.push_back(std::move(listener)); }
+    void addActionListener(ActionListener listener) { m_actionListeners.push_back(std::move(listener)); }
+    void addRankedListener(RankedListener listener) { m_rankedListeners.push_back(std::move(listener)); }
+    void addStepListener(StepListener listener) { m_stepListeners.push_back(std::move(listener)); }
 
     Game& game() { return m_game; }
     const Game& game() const { return m_game; }
@@ -110,7 +128,12 @@ private:
     DeferredErrors m_errors;
     NameAsker m_askName;
     StepListener m_stepListener;
+    std::vector<StepListener> m_stepListeners;
+    std::vector<StartListener> m_startListeners;
+    std::vector<ActionListener> m_actionListeners;
+    std::vector<RankedListener> m_rankedListeners;
     std::int64_t m_steps = 0;
+    int m_divisor = 1;
 };
 
 }  // namespace brikx::engine

@@ -7,9 +7,12 @@
 #include "game/window/highscoreswindow.h"
 #include "game/window/playfieldview.h"
 #include "game/window/gameservices.h"
+#include "game/window/feelitems.h"
 #include "game/window/handicapdialog.h"
+#include "game/window/keyboardinput.h"
 #include "game/window/opponentitems.h"
 #include "game/window/playerinput.h"
+#include "game/window/replayitems.h"
 #include "platform/exception.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
@@ -78,6 +81,9 @@ GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model
     setClientSize(kClientWidth, kClientHeight);
     setColor(colors::kWhite);
     makeControls();
+    m_feel = new FeelItems(*this, *scene, *onePlayerItem, *m_controller, m_model, *extrasMenu, m_person);
+    m_joysticks->setChoices(&m_model.feel());
+    m_replays = new ReplayItems(*m_controller, m_model, *extrasMenu, *m_scores, this);
 
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
@@ -143,7 +149,9 @@ void GameWindow::makeExtras(QMenuBar* bar)
 
 void GameWindow::makeControls()
 {
-    QWidget* area = client();
+    scene = new QWidget(client());
+    scene->setGeometry(0, 0, kClientWidth, kClientHeight);
+    QWidget* area = scene;
     background = new Image(area);
     background->setGeometry(0, 0, kClientWidth, kClientHeight);
     background->setStretch(true);
@@ -226,6 +234,8 @@ void GameWindow::FormShow()
         else
             joysticksOffClick();
         m_opponent->load();
+        m_feel->load();
+        m_replays->load();
         setFocus();
     });
 }
@@ -367,6 +377,7 @@ void GameWindow::refreshWell(PlayerId who)
     PlayfieldView& view = well(who);
     view.placePiece(piece.x, piece.y);
     const Playfield& field = game().player(who).playfield;
+    view.showShadow(m_model.feel().shadow ? landingRow(field, piece) : -1);
     if (m_redrawAll[index(who)])
         view.showCells(field, 1, 1, 10, 20);
     else
@@ -432,11 +443,14 @@ void GameWindow::restMessages(bool both)
 void GameWindow::personAct(const GameAction& action)
 {
     const Session& session = m_model.session();
-    if (session.mode == PlayMode::Watching && session.inProgress()) {
+    if ((session.mode == PlayMode::Watching || session.mode == PlayMode::Replay) && session.inProgress()) {
         m_controller->stop();
         return;
     }
     if (action.player == PlayerId::Two && session.mode == PlayMode::AgainstComputer)
+        return;
+    // A pause that holds the pieces: no key moves or turns them until the game continues.
+    if (session.state == SessionState::Paused && m_model.feel().holdingPause)
         return;
     m_controller->act(action);
 }
@@ -444,17 +458,17 @@ void GameWindow::personAct(const GameAction& action)
 void GameWindow::keyPressEvent(QKeyEvent* event)
 {
     const Session& session = m_model.session();
-    if (session.mode == PlayMode::Watching && session.inProgress()) {
-        // Any key ends the demonstration, a key that plays nothing included.
+    if ((session.mode == PlayMode::Watching || session.mode == PlayMode::Replay) && session.inProgress()) {
+        // Any key ends the demonstration or the replay, a key that plays nothing included.
         guard([&] { m_controller->stop(); });
         return;
     }
-    if (const auto action = actionForKey(event->key()))
-        guard([&] { personAct(*action); });
-    const QString text = event->text();
-    if (!text.isEmpty())
-        if (const auto action = actionForCharacter(text.at(0)))
-            guard([&] { personAct(*action); });
+    guard([&] { m_feel->keyboard().keyPressed(*event); });
+}
+
+void GameWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    guard([&] { m_feel->keyboard().keyReleased(*event); });
 }
 
 }  // namespace brikx::engine

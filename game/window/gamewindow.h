@@ -44,11 +44,13 @@ class Timer;
 
 namespace brikx::engine {
 
+class FeelItems;
 class HandicapDialog;
 class HighScoresWindow;
 class JoystickInput;
 class OpponentItems;
 class PlayfieldView;
+class ReplayItems;
 
 class GameWindow : public Form, private GameView {
 public:
@@ -65,6 +67,8 @@ public:
     GameController& controller() { return *m_controller; }
     JoystickInput& joystickInput() { return *m_joysticks; }
     OpponentItems& opponentItems() { return *m_opponent; }
+    FeelItems& feelItems() { return *m_feel; }
+    ReplayItems& replayItems() { return *m_replays; }
 
     void FormCreate() override;
     void FormShow() override;
@@ -99,6 +103,9 @@ public:
     QAction* exitItem = nullptr;
     QAction* highScoresItem = nullptr;
     QMenu* extrasMenu = nullptr;
+    // Everything the game shows below the menu, at its designed size; full screen and a larger
+    // window show it scaled (scaledstage.h).
+    QWidget* scene = nullptr;
     Image* background = nullptr;
 
     // One player's side of the window.
@@ -117,6 +124,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     static std::size_t index(PlayerId who) { return who == PlayerId::Two ? 1 : 0; }
@@ -166,6 +174,8 @@ private:
     PersonActions m_person{*this};
     JoystickInput* m_joysticks = nullptr;
     OpponentItems* m_opponent = nullptr;
+    FeelItems* m_feel = nullptr;
+    ReplayItems* m_replays = nullptr;
     HandicapDialog* m_handicap = nullptr;
     HighScoresWindow* m_scores = nullptr;
     PiecePictures m_pictures;

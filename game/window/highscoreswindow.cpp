@@ -1,5 +1,7 @@
 #include "game/window/highscoreswindow.h"
 
+#include "game/store/scorereplays.h"
+#include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/fonts.h"
 
@@ -34,6 +36,9 @@ HighScoresWindow::HighScoresWindow(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("High Scores"));
     setFixedSize(kClientWidth, kClientHeight);
+    // While the table is open the game window takes no menu pick and no key: no game starts
+    // behind it, and no name prompt can come up over it.
+    setWindowModality(Qt::WindowModal);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colors::kWhite);
     setPalette(pal);
@@ -45,6 +50,23 @@ HighScoresWindow::HighScoresWindow(QWidget* parent) : QDialog(parent)
         for (int c = 0; c < 6; ++c)
             m_cells[r][std::size_t(c)] = label(this, QString(), c, kRowTop + int(r) * kRowHeight, false);
 
+    for (std::size_t r = 0; r < highscores::kTableSize; ++r) {
+        m_watch[r] = new QPushButton(QStringLiteral("Watch"), this);
+        m_watch[r]->setGeometry(382, kRowTop + int(r) * kRowHeight + 1, 52, kRowHeight - 2);
+        m_watch[r]->setFont(fonts::pixelFont("MS Sans Serif", 11));
+        m_watch[r]->setAutoDefault(false);
+        m_watch[r]->setToolTip(QStringLiteral("Watch the replay of this game"));
+        m_watch[r]->setVisible(false);
+        connect(m_watch[r], &QPushButton::clicked, this, [this, r] {
+            if (r >= m_table.size())
+                return;
+            const highscores::Entry entry = m_table[r];
+            accept();
+            if (onWatch)
+                guard([&] { onWatch(entry); });
+        });
+    }
+
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry((kClientWidth - 75) / 2, kClientHeight - 38, 75, 25);
     okButton->setDefault(true);
@@ -54,8 +76,10 @@ HighScoresWindow::HighScoresWindow(QWidget* parent) : QDialog(parent)
 
 void HighScoresWindow::setTable(const std::vector<highscores::Entry>& table, int highlight)
 {
+    m_table = table;
     for (std::size_t r = 0; r < highscores::kTableSize; ++r) {
         const bool filled = r < table.size();
+        m_watch[r]->setVisible(filled && scorereplays::find(table[r]).has_value());
         QStringList texts{QString::number(r + 1) + '.', QStringLiteral("-"), QString(), QString(), QString(), QString()};
         if (filled) {
             const highscores::Entry& e = table[r];

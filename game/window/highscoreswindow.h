@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace brikx::engine {
 
 class HighScoresWindow : public QDialog {
 public:
-    static constexpr int kClientWidth = 380;
+    static constexpr int kClientWidth = 440;
     static constexpr int kClientHeight = 300;
 
     explicit HighScoresWindow(QWidget* parent);
@@ -31,9 +32,15 @@ public:
     // Row R's cells: rank, name, score, level, lines, date.
     QLabel* cell(int row, int column) const { return m_cells[std::size_t(row)][std::size_t(column)]; }
     QPushButton* okButton = nullptr;
+    // Row R's "Watch" button, shown when the game of that row has its replay kept.
+    QPushButton* watchButton(int row) const { return m_watch[std::size_t(row)]; }
+    // Hears "Watch" pressed on a row (the table closes first), with the row's entry.
+    std::function<void(const highscores::Entry& entry)> onWatch;
 
 private:
     std::array<std::array<QLabel*, 6>, highscores::kTableSize> m_cells{};
+    std::array<QPushButton*, highscores::kTableSize> m_watch{};
+    std::vector<highscores::Entry> m_table;
 };
 
 class NameDialog : public QDialog {

@@ -120,6 +120,11 @@ TEST_F(HighScoresWindowTest, TheMenuItemShowsTheTableOnlyWhileNoGameRuns)
     EXPECT_EQ(shown.cell(0, 2)->text(), "900");
     EXPECT_EQ(shown.cell(1, 1)->text(), "-") << "an empty place";
     EXPECT_FALSE(shown.cell(0, 1)->font().bold());
+    // Modal to the game window: its menu and keys wait until the table is closed, so no game
+    // starts behind it and no name prompt comes up over it.
+    EXPECT_EQ(QApplication::activeModalWidget(), &shown);
+    EXPECT_EQ(shown.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(shown.parentWidget(), m_window);
 }
 
 TEST_F(HighScoresWindowTest, TheNameDialogOffersTheLastNameSelectedAndCleansWhatIsTyped)

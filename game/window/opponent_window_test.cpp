@@ -92,8 +92,9 @@ TEST_F(OpponentWindowTest, ExtrasComesAfterTheDesignedItems)
     EXPECT_EQ(captions(m_window->menuBar()->actions()),
               (QStringList{"1 Player", "2 Players", "Joystick(s)", "Game Type", "Pause", "Options", "Stop", "Exit",
                            "High Scores", "Extras"}));
-    EXPECT_EQ(captions(m_window->extrasMenu->actions()),
-              (QStringList{"Match against the computer", "Watch the computer play", "Computer's strength"}));
+    EXPECT_EQ(captions(m_window->extrasMenu->actions()).mid(0, 3),
+              (QStringList{"Match against the computer", "Watch the computer play", "Computer's strength"}))
+        << "the computer's items first; other extras follow them";
     EXPECT_EQ(captions(items().strengthMenu->actions()), (QStringList{"Easy", "Normal", "Hard"}));
 
     for (QAction* a : {items().matchItem, items().watchItem, items().strengthMenu->menuAction()})

@@ -70,8 +70,27 @@ void JoystickInput::poll()
 
 void JoystickInput::stickChanged(int stick)
 {
-    if (m_control->state(stick).held(1))
-        m_sink.act({stick == 2 ? PlayerId::Two : PlayerId::One, KeyAction::Turn});
+    const PlayerId who = stick == 2 ? PlayerId::Two : PlayerId::One;
+    const JoyState& state = m_control->state(stick);
+    unsigned& last = m_lastButtons[stick == 2 ? 1 : 0];
+    const unsigned pressed = state.buttons & ~last;
+    last = state.buttons;
+    if (!m_choices) {
+        if (state.held(1))
+            m_sink.act({who, KeyAction::Turn});
+        return;
+    }
+    const auto& buttons = m_choices->controls.buttons[stick == 2 ? 1 : 0];
+    for (int a = 0; a < kBoundActions; ++a) {
+        const int button = buttons[std::size_t(a)];
+        if (button < 1 || button > 4)
+            continue;
+        if ((a == kTurnBackAction && !m_choices->turnBack) || (a == kHardDropAction && !m_choices->hardDrop))
+            continue;
+        const bool acts = a == kTurnAction ? state.held(button) : (pressed & (1u << (button - 1))) != 0;
+        if (acts)
+            m_sink.act({who, KeyAction(a)});
+    }
 }
 
 }  // namespace brikx::engine

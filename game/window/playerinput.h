@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/rules/actions.h"
+#include "game/store/feel.h"
 
 #include <QChar>
 #include <QObject>
@@ -25,12 +26,18 @@ std::optional<GameAction> actionForCharacter(QChar typed);
 
 // The joysticks: stick 1 plays player 1, stick 2 player 2. While the joysticks are on, a stick
 // held left, right or down moves its player's piece at every poll (75 ms; stick 2 only in a
-// match); button 1 pressed turns the piece, whether the joysticks are on or off.
+// match); button 1 pressed turns the piece, whether the joysticks are on or off. The players'
+// controls may give each button an action of its own: a turn acts at every report while its
+// button is held (as button 1 always did), any other action once a press.
 class JoystickInput : public QObject {
 public:
     static constexpr int kPollMs = 75;
 
     JoystickInput(ActionSink& sink, const Game& game, QObject* parent = nullptr);
+
+    // The players' choices and controls (the model's, which outlives this); without them button
+    // 1 turns and no other button acts.
+    void setChoices(const FeelChoices* choices) { m_choices = choices; }
 
     // Starts the capture of both sticks (the window's create step).
     void load();
@@ -49,6 +56,8 @@ private:
     const Game& m_game;
     Timer* m_poll;
     JoystickControl* m_control;
+    const FeelChoices* m_choices = nullptr;
+    unsigned m_lastButtons[2] = {0, 0};
 };
 
 }  // namespace brikx::engine

@@ -29,10 +29,27 @@ QRect PlayfieldView::pieceRect() const
     return QRect(cellPixel(m_pieceCell.x(), m_pieceCell.y()), m_piece.size());
 }
 
+QRect PlayfieldView::shadowRect() const
+{
+    if (m_shadowRow <= m_pieceCell.y() || !pieceShown())
+        return {};
+    return QRect(cellPixel(m_pieceCell.x(), m_shadowRow), m_piece.size());
+}
+
+void PlayfieldView::showShadow(int row)
+{
+    if (row == m_shadowRow)
+        return;
+    update(shadowRect());
+    m_shadowRow = row;
+    update(shadowRect());
+}
+
 void PlayfieldView::clear()
 {
     m_shown.reset();
     m_pieceShown = false;
+    m_shadowRow = -1;
     update();
 }
 
@@ -40,9 +57,11 @@ void PlayfieldView::setPiecePicture(const QPixmap& picture)
 {
     if (m_pieceShown)
         update(pieceRect());
+    update(shadowRect());
     m_piece = picture;
     m_pieceShown = true;
     update(pieceRect());
+    update(shadowRect());
 }
 
 void PlayfieldView::placePiece(int x, int y)
@@ -51,9 +70,11 @@ void PlayfieldView::placePiece(int x, int y)
         return;
     if (m_pieceShown)
         update(pieceRect());
+    update(shadowRect());
     m_pieceCell = {x, y};
     m_pieceShown = true;
     update(pieceRect());
+    update(shadowRect());
 }
 
 void PlayfieldView::showCells(const Playfield& field, int left, int top, int right, int bottom)
@@ -85,6 +106,12 @@ void PlayfieldView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = event->rect();
     painter.fillRect(area, Qt::white);
+    if (const QRect shadow = shadowRect(); shadow.intersects(area)) {
+        // Faint, in the block set's own colours: the picture's white stays white.
+        painter.setOpacity(0.3);
+        painter.drawPixmap(shadow.topLeft(), m_piece);
+        painter.setOpacity(1.0);
+    }
     if (pieceShown() && pieceRect().intersects(area))
         painter.drawPixmap(pieceRect().topLeft(), m_piece);
     // Landed blocks go over the piece's picture, whose empty corners are opaque.

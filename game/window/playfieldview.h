@@ -43,6 +43,12 @@ public:
     // (inclusive), clipped to columns 1 to 10 and rows 1 to 20: row 0 never shows a block.
     void showCells(const Playfield& field, int left, int top, int right, int bottom);
 
+    // A faint copy of the piece's picture in origin row ROW of the piece's column, where it
+    // would land; a row at or above the piece, or below 0, shows none. Drawn under the piece
+    // and the landed blocks.
+    void showShadow(int row);
+    int shadowRow() const { return m_shadowRow; }
+
     bool cellShown(int x, int y) const;
     bool pieceShown() const { return m_pieceShown && !m_piece.isNull(); }
 
@@ -55,11 +61,13 @@ protected:
 private:
     static int bit(int x, int y) { return (y - 1) * 10 + (x - 1); }
     QRect pieceRect() const;
+    QRect shadowRect() const;
 
     QPixmap m_square;
     QPixmap m_piece;
     QPoint m_pieceCell{5, 0};
     bool m_pieceShown = false;
+    int m_shadowRow = -1;
     std::bitset<200> m_shown;  // rows 1 to 20, columns 1 to 10
 };
 

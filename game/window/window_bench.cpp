@@ -8,6 +8,7 @@
 #include "game/rules/playfield.h"
 #include "common/names.h"
 #include "game/store/gamemodel.h"
+#include "game/store/extras.h"
 #include "game/window/gamewindow.h"
 #include "game/window/gameservices.h"
 #include "game/window/opponentitems.h"
@@ -26,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -62,6 +65,8 @@ void storeSettings()
         {names::kBloc, "0"}, {names::kCom, "0"}, {names::kIrq, "0"}, {names::kBaud, "0"}};
     for (const auto& [name, value] : values)
         registry.writeString(name, value);
+    // A measured game plays on whatever window has the focus.
+    extras::write("focuspause", "off");
 }
 
 double cpuSeconds()
@@ -91,22 +96,42 @@ void start(GameWindow& window, bool top)
         p1.playfield.setCell(x, 20, true);
 }
 
+// Starts a game again whenever one ends, so the figure is that of continuous play. Told by the
+// model rather than by a polling timer, whose wake-ups would count in the figure.
+class Restarter {
+public:
+    Restarter(GameModel& model, std::function<void()> start) : m_model(model), m_start(std::move(start))
+    {
+        m_model.subscribe(this, [this](GameModel::Change change) {
+            if (change == GameModel::Change::Session && !m_model.session().inProgress())
+                QTimer::singleShot(0, &m_context, [this] {
+                    if (!m_model.session().inProgress()) {
+                        m_start();
+                        ++starts;
+                    }
+                });
+        });
+    }
+    ~Restarter() { m_model.unsubscribe(this); }
+
+    int starts = 1;
+
+private:
+    GameModel& m_model;
+    std::function<void()> m_start;
+    QObject m_context;
+};
+
 void measure(GameModel& model, GameWindow& window, bool top, int seconds)
 {
     model.setGameType(top ? GameType::Handicap : GameType::Normal);
     model.setHandicapTexts(top ? "14" : "1", "0");
     start(window, top);
-    int starts = 1;
     int steps = 0;
-    QObject::connect(&window.controller().stepTimer(), &Timer::timer, [&] { ++steps; });
-    QTimer restarter;
-    QObject::connect(&restarter, &QTimer::timeout, [&] {
-        if (!model.session().inProgress()) {
-            start(window, top);
-            ++starts;
-        }
-    });
-    restarter.start(50);
+    // Gone with this call: the next measure's steps must not count into a finished frame.
+    QObject counting;
+    QObject::connect(&window.controller().stepTimer(), &Timer::timer, &counting, [&] { ++steps; });
+    std::optional<Restarter> restarter(std::in_place, model, [&] { start(window, top); });
     pump(1500);  // the level is reached, the pictures are in memory
     const int levelSeen = window.game().player(PlayerId::One).level;
     const int intervalSeen = window.controller().stepTimer().interval();
@@ -116,7 +141,8 @@ void measure(GameModel& model, GameWindow& window, bool top, int seconds)
     pump(seconds * 1000);
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    restarter.stop();
+    const int starts = restarter->starts;
+    restarter.reset();
     window.stopClick();
     std::printf("level %2d (step %4d ms): %6.2f %% of a core over %.1f s, %d steps, %d starts [%s]\n", levelSeen,
                 intervalSeen, 100.0 * cpu / wall, wall, steps - steps0, starts,
@@ -134,23 +160,17 @@ void measureMatch(GameModel& model, GameWindow& window, int seconds)
     guard([&] { window.opponentItems().strengthClick(Strength::Hard); });
     auto start = [&] { guard([&] { window.opponentItems().matchItem->trigger(); }); };
     start();
-    int starts = 1;
-    QTimer restarter;
-    QObject::connect(&restarter, &QTimer::timeout, [&] {
-        if (!model.session().inProgress()) {
-            start();
-            ++starts;
-        }
-    });
+    std::optional<Restarter> restarter;
     if (!level)
-        restarter.start(50);
+        restarter.emplace(model, start);
     pump(1500);
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = cpuSeconds();
     pump(seconds * 1000);
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    restarter.stop();
+    const int starts = restarter ? restarter->starts : 1;
+    restarter.reset();
     const std::int64_t lines = window.game().player(PlayerId::Two).lines;
     window.stopClick();
     std::printf("match against the computer (hard): %6.2f %% of a core over %.1f s, computer's lines %lld, %d starts [%s]\n",

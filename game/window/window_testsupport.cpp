@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "game/rules/pieces.h"
+#include "game/store/feel.h"
 #include "platform/registry.h"
 #include "platform/winpath.h"
 #include "toolkit/testsupport.h"
@@ -141,6 +142,11 @@ void WindowTest::SetUp()
     m_app->setTitle(QStringLiteral("Brikx"));
     m_app->setErrorBox([this](const QString&, const QString& text) { m_errors << text; });
     writeJoystickSetting("off");
+    // The choices as they come, but a game that loses the focus plays on: a test's windows
+    // come and go around it.
+    FeelChoices quiet;
+    quiet.focusPause = false;
+    feel::save(quiet);
     m_shell.model = &m_model;
     m_window = m_app->createForm<engine::GameWindow>(m_model, m_shell);
     m_dialog = m_app->createForm<engine::HandicapDialog>(m_model);

@@ -23,6 +23,8 @@ for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off sou
             init=ATZ bloc=0 setnumber=4 'track=C:\Brikx\Midi\orvel1.mid'; do
   "$reg" set "$key" "${pair%%=*}" "${pair#*=}"
 done
+# The game plays on whatever the window manager does with the focus.
+"$reg" set "$key\Extras" focuspause off
 
 # ---- helpers ----
 wait_window() { wait_for 200 window_of "$1" >/dev/null && window_of "$1"; }  # NAME: its window's id

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLinearGradient>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -127,12 +128,19 @@ QImage installerLogo()
     p.drawText(text.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, "Installer");
     p.setPen(QColor(255, 206, 60));
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, "Installer");
+    // The tag line runs to the picture's right edge and shrinks until all of it fits: a font
+    // a little wider than the one it was laid out with must not cut the maker's name.
+    const QString tag = QStringLiteral("a falling-block game by Orvel");
+    const QRect tagRect(text.left() + 2, 38, picture.width() - text.left() - 6, 14);
     QFont small("Liberation Sans", 8, QFont::Bold);
-    small.setPixelSize(11);
+    for (int pixels = 11; pixels >= 7; --pixels) {
+        small.setPixelSize(pixels);
+        if (QFontMetrics(small).horizontalAdvance(tag) <= tagRect.width())
+            break;
+    }
     p.setFont(small);
     p.setPen(QColor(0, 170, 170));
-    p.drawText(QRect(text.left() + 2, 38, text.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-               "a falling-block game by Orvel");
+    p.drawText(tagRect, Qt::AlignLeft | Qt::AlignVCenter, tag);
     p.end();
     return picture;
 }

@@ -1,0 +1,73 @@
+// How the game feels in the hands: the choices of the Extras menu that change play (each off
+// by default but the pause on focus loss) and the players' controls (keys and joystick buttons
+// for each action). Kept as values of the Extras subkey of the settings key; plain data, no
+// widgets. Keys are Qt key codes, kept as numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace brikx {
+
+// The actions a player binds, in the order of the rules' KeyAction: turn, right, left, down,
+// turn the other way, hard drop.
+inline constexpr int kBoundActions = 6;
+enum BoundAction { kTurnAction, kRightAction, kLeftAction, kDownAction, kTurnBackAction, kHardDropAction };
+
+// One action's key: matched by its key code whatever Caps Lock and Shift say, or (player 2's
+// keys as they come) by the lower-case character typed, which Caps Lock and Shift silence.
+struct KeyBinding {
+    int key = 0;         // a Qt key code; 0 with no character: unbound
+    char32_t typed = 0;  // the character typed, when the key is matched that way
+
+    bool bound() const { return key != 0 || typed != 0; }
+    bool operator==(const KeyBinding&) const = default;
+};
+
+struct Controls {
+    std::array<std::array<KeyBinding, kBoundActions>, 2> keys{};  // [player][action]
+    std::array<std::array<int, kBoundActions>, 2> buttons{};      // a stick's button 1 to 4, 0: none
+
+    bool operator==(const Controls&) const = default;
+};
+
+// The keys as they always were: player 1 on the arrows (Up turns), player 2 on "s", "d", "a",
+// "x" by character; the new actions on keys of their own (player 1: Space drops, End turns
+// back; player 2: "q" and "w" by character), used only when their choice is on. Button 1 of
+// each stick turns.
+Controls defaultControls();
+
+struct FeelChoices {
+    bool ownRepeat = false;  // the game's own repeat of held moves instead of the desktop's
+    int repeatDelayMs = 170;
+    int repeatRateMs = 50;
+    bool hardDrop = false;
+    bool turnBack = false;
+    bool shadow = false;
+    bool holdingPause = false;  // a pause holds the pieces: no key acts on them
+    bool resizable = false;
+    bool focusPause = true;  // a local game pauses when its window loses the focus
+    bool fullScreen = false;
+    Controls controls = defaultControls();
+
+    bool operator==(const FeelChoices&) const = default;
+};
+
+namespace feel {
+
+// The choices from the store; whatever is missing or unreadable keeps its default (a player's
+// keys or buttons that do not read whole keep theirs). Never throws.
+FeelChoices load();
+// Writes every choice. Throws what extras::write throws (the settings key missing included).
+void save(const FeelChoices& choices);
+
+// A player's keys and buttons as stored, and back; parse gives false (and leaves OUT alone)
+// for any text it would not have written.
+std::string formatKeys(const std::array<KeyBinding, kBoundActions>& keys);
+bool parseKeys(const std::string& text, std::array<KeyBinding, kBoundActions>& out);
+std::string formatButtons(const std::array<int, kBoundActions>& buttons);
+bool parseButtons(const std::string& text, std::array<int, kBoundActions>& out);
+
+}  // namespace feel
+}  // namespace brikx

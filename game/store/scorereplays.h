@@ -1,0 +1,28 @@
+// The replays of the high-score table's games, kept with the table: binary values of the subkey
+// "Replays" below the scores' subkey (so the uninstaller's deletion of the settings key takes
+// them along with the scores, and nothing of them lies in the install folder). A replay is
+// named by its entry (a digest of the entry as stored), so it follows its entry up and down the
+// table and goes when the entry drops out of it.
+#pragma once
+
+#include "game/store/highscores.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brikx::scorereplays {
+
+// The value name of ENTRY's replay.
+std::string nameFor(const highscores::Entry& entry);
+
+// Keeps BYTES as ENTRY's replay and drops the replays of games no longer in TABLE. Throws
+// ERegistryException "Failed to set data for '%s'" when it cannot write (the settings key
+// missing included), like every write of the game.
+void keep(const highscores::Entry& entry, const std::vector<unsigned char>& bytes,
+          const std::vector<highscores::Entry>& table);
+
+// ENTRY's replay, or nothing when none is kept or it cannot be read. Never throws.
+std::optional<std::vector<unsigned char>> find(const highscores::Entry& entry);
+
+}  // namespace brikx::scorereplays

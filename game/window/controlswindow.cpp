@@ -1,0 +1,262 @@
+#include "game/window/controlswindow.h"
+
+#include "game/store/gamemodel.h"
+#include "game/window/feelitems.h"
+#include "toolkit/application.h"
+#include "toolkit/colors.h"
+#include "toolkit/fonts.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace brikx::engine {
+
+namespace {
+
+const char* const kActionNames[kBoundActions] = {"Turn", "Move right", "Move left", "One row down",
+                                                 "Turn the other way", "Hard drop"};
+
+// The key code a binding stands for: a character typed is the key that types it.
+int keyOf(const KeyBinding& b)
+{
+    return b.typed ? int(QChar::toUpper(b.typed)) : b.key;
+}
+
+bool modifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString playerName(int player) { return QStringLiteral("Player %1").arg(player + 1); }
+
+QLabel* label(QWidget* parent, const QString& text, QRect at, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(at);
+    l->setFont(fonts::pixelFont("MS Sans Serif", 11, bold ? fonts::Bold : fonts::Regular));
+    return l;
+}
+
+}  // namespace
+
+QString keyName(const KeyBinding& b)
+{
+    if (b.typed)
+        return QString::fromUcs4(&b.typed, 1);
+    if (!b.key)
+        return QStringLiteral("-");
+    return QKeySequence(b.key).toString(QKeySequence::NativeText);
+}
+
+QString actionName(int action) { return QString::fromLatin1(kActionNames[action]); }
+
+std::optional<QString> otherUse(const Controls& controls, int player, int action, const KeyBinding& key)
+{
+    const int code = keyOf(key);
+    if (code == Qt::Key_F2)
+        return QStringLiteral("1 Player (F2)");
+    if (code == Qt::Key_F11)
+        return QStringLiteral("Full screen (F11)");
+    for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < kBoundActions; ++a) {
+            if (p == player && a == action)
+                continue;
+            const KeyBinding& b = controls.keys[std::size_t(p)][std::size_t(a)];
+            if (b.bound() && keyOf(b) == code)
+                return playerName(p) + ": " + actionName(a);
+        }
+    return std::nullopt;
+}
+
+ControlsWindow::ControlsWindow(FeelItems& items, GameModel& model, QWidget* parent)
+    : QDialog(parent), m_items(items), m_model(model)
+{
+    setWindowTitle(QStringLiteral("Controls"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowModality(Qt::WindowModal);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colors::kSilver);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const char* headings[] = {"Player 1 key", "Player 2 key", "Stick 1 button", "Stick 2 button"};
+    for (int c = 0; c < 4; ++c)
+        label(this, QString::fromLatin1(headings[c]), {150 + c * 100, 10, 100, 18}, true);
+    for (int a = 0; a < kBoundActions; ++a) {
+        const int top = 34 + a * 30;
+        label(this, actionName(a), {12, top + 3, 136, 18});
+        for (int p = 0; p < 2; ++p) {
+            auto* key = new QPushButton(this);
+            key->setGeometry(150 + p * 100, top, 92, 24);
+            key->installEventFilter(this);
+            connect(key, &QPushButton::clicked, this, [this, p, a] { startListening(p, a); });
+            keyButtons[std::size_t(p)][std::size_t(a)] = key;
+
+            auto* box = new QComboBox(this);
+            box->setGeometry(350 + p * 100, top, 92, 24);
+            box->addItem(QStringLiteral("none"));
+            for (int b = 1; b <= 4; ++b)
+                box->addItem(QStringLiteral("Button %1").arg(b));
+            connect(box, &QComboBox::activated, this, [this, p, a](int index) {
+                guard([&] {
+                    if (!bindButton(p, a, index))
+                        showChoices();
+                });
+            });
+            buttonBoxes[std::size_t(p)][std::size_t(a)] = box;
+        }
+    }
+
+    label(this, QStringLiteral("Own key repeat: first repeat after"), {12, 224, 210, 18});
+    delayField = new QSpinBox(this);
+    delayField->setGeometry(224, 221, 70, 24);
+    delayField->setRange(50, 1000);
+    delayField->setSuffix(QStringLiteral(" ms"));
+    label(this, QStringLiteral("then every"), {302, 224, 70, 18});
+    rateField = new QSpinBox(this);
+    rateField->setGeometry(372, 221, 70, 24);
+    rateField->setRange(10, 500);
+    rateField->setSuffix(QStringLiteral(" ms"));
+    auto timing = [this] {
+        if (m_showing)
+            return;
+        guard([&] {
+            FeelChoices c = m_model.feel();
+            c.repeatDelayMs = delayField->value();
+            c.repeatRateMs = rateField->value();
+            keep(c);
+        });
+    };
+    connect(delayField, &QSpinBox::valueChanged, this, timing);
+    connect(rateField, &QSpinBox::valueChanged, this, timing);
+
+    messageLabel = label(this, QString(), {12, 254, 536, 20});
+    QPalette warn = messageLabel->palette();
+    warn.setColor(QPalette::WindowText, colors::kMaroon);
+    messageLabel->setPalette(warn);
+
+    defaultsButton = new QPushButton(QStringLiteral("Defaults"), this);
+    defaultsButton->setGeometry(12, kClientHeight - 40, 90, 26);
+    defaultsButton->setAutoDefault(false);
+    connect(defaultsButton, &QPushButton::clicked, this, handler(this, &ControlsWindow::defaultsClick));
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(kClientWidth - 102, kClientHeight - 40, 90, 26);
+    okButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    showChoices();
+}
+
+void ControlsWindow::showChoices()
+{
+    m_showing = true;
+    const FeelChoices& c = m_model.feel();
+    for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < kBoundActions; ++a) {
+            keyButtons[std::size_t(p)][std::size_t(a)]->setText(keyName(c.controls.keys[std::size_t(p)][std::size_t(a)]));
+            buttonBoxes[std::size_t(p)][std::size_t(a)]->setCurrentIndex(c.controls.buttons[std::size_t(p)][std::size_t(a)]);
+        }
+    delayField->setValue(c.repeatDelayMs);
+    rateField->setValue(c.repeatRateMs);
+    m_listening.reset();
+    m_showing = false;
+}
+
+void ControlsWindow::keep(const FeelChoices& choices) { m_items.change(choices); }
+
+bool ControlsWindow::bindKey(int player, int action, const KeyBinding& key)
+{
+    FeelChoices c = m_model.feel();
+    if (const auto use = otherUse(c.controls, player, action, key)) {
+        messageLabel->setText(keyName(key) + QStringLiteral(" is already ") + *use + '.');
+        showChoices();
+        return false;
+    }
+    c.controls.keys[std::size_t(player)][std::size_t(action)] = key;
+    messageLabel->clear();
+    keep(c);
+    showChoices();
+    return true;
+}
+
+bool ControlsWindow::bindButton(int stick, int action, int button)
+{
+    FeelChoices c = m_model.feel();
+    auto& buttons = c.controls.buttons[std::size_t(stick)];
+    if (button != 0)
+        for (int a = 0; a < kBoundActions; ++a)
+            if (a != action && buttons[std::size_t(a)] == button) {
+                messageLabel->setText(QStringLiteral("Button %1 of stick %2 is already %3.")
+                                          .arg(button)
+                                          .arg(stick + 1)
+                                          .arg(actionName(a)));
+                return false;
+            }
+    buttons[std::size_t(action)] = button;
+    messageLabel->clear();
+    keep(c);
+    return true;
+}
+
+void ControlsWindow::defaultsClick()
+{
+    FeelChoices c = m_model.feel();
+    c.controls = defaultControls();
+    c.repeatDelayMs = FeelChoices{}.repeatDelayMs;
+    c.repeatRateMs = FeelChoices{}.repeatRateMs;
+    messageLabel->clear();
+    keep(c);
+    showChoices();
+}
+
+void ControlsWindow::startListening(int player, int action)
+{
+    showChoices();
+    QPushButton* key = keyButtons[std::size_t(player)][std::size_t(action)];
+    key->setFocus();
+    m_listening = {player, action};
+    key->setText(QStringLiteral("press a key"));
+    messageLabel->setText(QStringLiteral("Press the key for %1: %2 (Esc leaves it as it was).")
+                              .arg(playerName(player), actionName(action)));
+}
+
+bool ControlsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && m_listening) {
+        showChoices();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !m_listening)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (modifierOnly(key->key()))
+        return true;
+    const auto [player, action] = *m_listening;
+    m_listening.reset();
+    if (key->key() == Qt::Key_Escape) {
+        messageLabel->clear();
+        showChoices();
+        return true;
+    }
+    guard([&] { bindKey(player, action, KeyBinding{key->key()}); });
+    (void)watched;
+    return true;
+}
+
+}  // namespace brikx::engine

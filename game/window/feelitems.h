@@ -1,0 +1,89 @@
+// The game window's Extras items that change how the game feels in the hands, and what they
+// bring with them: "Controls..." (the players' keys and joystick buttons, the own repeat's
+// timing), the choices hard drop, turning the other way, the shadow, the holding pause, the
+// own key repeat, the pause on focus loss, the resizable window and full screen (F11), and
+// "Components and licences" (the help file's page on them). Choices are kept in the Extras
+// subkey as they change and read again each time the window is shown.
+//
+// It also owns the keyboard source (keyboardinput.h), pauses a local game whose window loses
+// the focus or is minimised (the one choice that is on by default; never in a network match),
+// and gives F2, which starts a one-player game where "1 Player" would.
+#pragma once
+
+#include "game/store/feel.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace brikx {
+class Form;
+class GameModel;
+}  // namespace brikx
+
+namespace brikx::engine {
+
+class ActionSink;
+class ControlsWindow;
+class GameController;
+class KeyboardInput;
+class ScaledStage;
+
+class FeelItems : public QObject {
+public:
+    // WINDOW is the game window, SCENE its scene inside the client area (what is scaled),
+    // START the item that starts a one-player game; PERSON receives the keyboard's actions.
+    FeelItems(Form& window, QWidget& scene, QAction& start, GameController& controller, GameModel& model,
+              QMenu& extras, ActionSink& person);
+    ~FeelItems() override;
+
+    // Reads the choices from the store (the window is shown) and puts the window in the state
+    // they say (full screen, resizable).
+    void load();
+    // Changes the choices: kept in the model and in the store, the window follows.
+    void change(const FeelChoices& choices);
+
+    // Handlers of the items.
+    void controlsClick();
+    void fullScreenClick();
+    void licencesClick();
+
+    KeyboardInput& keyboard() { return *m_keyboard; }
+    ControlsWindow& controlsWindow();
+    ScaledStage& stage() { return *m_stage; }
+
+    QAction* controlsItem = nullptr;
+    QAction* hardDropItem = nullptr;
+    QAction* turnBackItem = nullptr;
+    QAction* shadowItem = nullptr;
+    QAction* holdingPauseItem = nullptr;
+    QAction* ownRepeatItem = nullptr;
+    QAction* focusPauseItem = nullptr;
+    QAction* resizableItem = nullptr;
+    QAction* fullScreenItem = nullptr;
+    QAction* licencesItem = nullptr;
+    QAction* quickStart = nullptr;  // F2, not in the menu
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showState();
+    void applyWindowMode();
+    void lostFocus();
+
+    Form& m_window;
+    QAction& m_start;
+    GameController& m_controller;
+    GameModel& m_model;
+    KeyboardInput* m_keyboard;
+    ScaledStage* m_stage;
+    ControlsWindow* m_controls = nullptr;
+    std::optional<QPoint> m_normalPlace;  // where the window stood before full screen
+};
+
+}  // namespace brikx::engine

@@ -1,0 +1,232 @@
+#include "game/window/replayitems.h"
+
+#include "game/rules/game.h"
+#include "game/store/extras.h"
+#include "game/store/scorereplays.h"
+#include "game/window/gamecontroller.h"
+#include "game/window/highscoreswindow.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+#include "toolkit/application.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace brikx::engine {
+
+namespace {
+
+constexpr int kSpeeds[3] = {1, 2, 4};
+constexpr const char* kSpeedValue = "replayspeed";
+
+ReplayPlayers playersOf(PlayMode mode)
+{
+    switch (mode) {
+    case PlayMode::AgainstComputer: return ReplayPlayers::AgainstComputer;
+    case PlayMode::Watching: return ReplayPlayers::ComputerAlone;
+    default: return ReplayPlayers::People;
+    }
+}
+
+QAction* item(QMenu& menu, const char* caption, const char* hint)
+{
+    QAction* action = menu.addAction(QString::fromLatin1(caption));
+    action->setStatusTip(QString::fromLatin1(hint));
+    action->setToolTip(QString::fromLatin1(hint));
+    return action;
+}
+
+const char* const kFilter = "Brikx replays (*.brp);;All files (*)";
+
+}  // namespace
+
+ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& extras, HighScoresWindow& scores,
+                         QObject* parent)
+    : QObject(parent), m_controller(controller), m_model(model), m_scores(scores)
+{
+    extras.addSeparator();
+    replayLastItem = item(extras, "Replay last game", "Watch the last game again; any key stops it");
+    speedMenu = extras.addMenu(QStringLiteral("Replay speed"));
+    auto* group = new QActionGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        speedItems[std::size_t(i)] = speedMenu->addAction(QStringLiteral("%1x").arg(kSpeeds[i]));
+        speedItems[std::size_t(i)]->setCheckable(true);
+        group->addAction(speedItems[std::size_t(i)]);
+        const int speed = kSpeeds[i];
+        connect(speedItems[std::size_t(i)], &QAction::triggered, this, [this, speed] {
+            guard([&] {
+                setSpeed(speed);
+                extras::write(kSpeedValue, std::to_string(speed));
+            });
+        });
+    }
+    saveItem = item(extras, "Save last replay...", "Save the last game's replay to a file");
+    openItem = item(extras, "Open replay...", "Watch a replay saved in a file");
+    connect(replayLastItem, &QAction::triggered, this, handler(this, &ReplayItems::replayLastClick));
+    connect(saveItem, &QAction::triggered, this, handler(this, &ReplayItems::saveClick));
+    connect(openItem, &QAction::triggered, this, handler(this, &ReplayItems::openClick));
+
+    m_controller.addStartListener([this](bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap) {
+        started(twoPlayers, mode, handicap);
+    });
+    m_controller.addActionListener([this](const GameAction& action, std::int64_t steps) {
+        if (m_recording && m_model.session().inProgress())
+            m_recording->actions.push_back({steps, action});
+    });
+    m_controller.addStepListener([this](std::int64_t step) {
+        if (m_playing && m_script)
+            m_script->giveUntil(step - 1, m_controller);
+    });
+    m_controller.addRankedListener([this](const highscores::Entry& entry) {
+        if (m_last)
+            scorereplays::keep(entry, writeReplay(*m_last), highscores::load());
+    });
+    m_scores.onWatch = [this](const highscores::Entry& entry) {
+        const auto bytes = scorereplays::find(entry);
+        if (!bytes)
+            return;
+        std::string error;
+        const auto replay = readReplay(*bytes, error);
+        if (!replay)
+            throw Exception(error.substr(0, error.size() - 1));
+        play(*replay);
+    };
+    m_model.subscribe(this, [this](GameModel::Change change) {
+        if (change == GameModel::Change::Session)
+            sessionChanged();
+    });
+    showState();
+}
+
+ReplayItems::~ReplayItems() { m_model.unsubscribe(this); }
+
+void ReplayItems::load()
+{
+    const std::string stored = extras::read(kSpeedValue);
+    setSpeed(stored == "2" ? 2 : stored == "4" ? 4 : 1);
+}
+
+void ReplayItems::setSpeed(int speed)
+{
+    m_speed = speed == 2 || speed == 4 ? speed : 1;
+    for (int i = 0; i < 3; ++i)
+        speedItems[std::size_t(i)]->setChecked(kSpeeds[i] == m_speed);
+}
+
+void ReplayItems::started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap)
+{
+    m_recording.reset();
+    if (mode == PlayMode::Replay)
+        return;
+    Replay r;
+    r.seed = m_controller.random().seed();
+    r.drawsBefore = m_controller.random().draws();
+    r.twoPlayers = twoPlayers;
+    r.players = playersOf(mode);
+    r.handicap = handicap;
+    m_recording = std::move(r);
+}
+
+void ReplayItems::sessionChanged()
+{
+    // A start tells of its mode and players before the game runs: only the step from a game in
+    // progress to none ends a recording or a replay.
+    const bool ended = m_inProgress && !m_model.session().inProgress();
+    m_inProgress = m_model.session().inProgress();
+    if (ended) {
+        if (m_recording) {
+            const Game& game = m_controller.game();
+            m_recording->steps = m_controller.stepsSinceStart();
+            m_recording->score[0] = game.player(PlayerId::One).score;
+            m_recording->score[1] = game.player(PlayerId::Two).score;
+            m_last = std::move(m_recording);
+            m_recording.reset();
+        }
+        if (m_playing) {
+            m_playing = false;
+            m_script.reset();
+            m_controller.setStepDivisor(1);
+            if (m_saved)
+                m_controller.random() = *m_saved;
+            m_saved.reset();
+        }
+    }
+    showState();
+}
+
+void ReplayItems::play(const Replay& replay)
+{
+    if (m_model.session().inProgress())
+        return;
+    m_saved = m_controller.random();
+    m_controller.random().reseedAt(replay.seed, replay.drawsBefore);
+    m_controller.setStepDivisor(m_speed);
+    m_script.emplace(replay.actions);
+    m_playing = true;
+    m_controller.startWith(replay.twoPlayers, PlayMode::Replay, replay.handicap);
+    if (!m_model.session().inProgress()) {
+        // The start failed before the game ran: nothing to watch, and the generator goes back.
+        m_inProgress = true;
+        sessionChanged();
+    }
+}
+
+void ReplayItems::saveTo(const std::string& file) const
+{
+    if (!m_last)
+        return;
+    const std::vector<unsigned char> bytes = writeReplay(*m_last);
+    File out = File::create(file);
+    out.writeExact(bytes.data(), bytes.size());
+    out.close();
+}
+
+void ReplayItems::openFrom(const std::string& file)
+{
+    const std::vector<unsigned char> bytes = readWholeFile(file, kMaxFileSize);
+    std::string error;
+    const auto replay = readReplay(bytes, error);
+    if (!replay)
+        throw Exception(error.substr(0, error.size() - 1));  // the error box adds the full stop
+    play(*replay);
+}
+
+void ReplayItems::replayLastClick()
+{
+    if (m_last)
+        play(*m_last);
+}
+
+void ReplayItems::saveClick()
+{
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save replay"),
+                                                        QString(), QString::fromLatin1(kFilter), nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    saveTo(winpath::fromHost(chosen.toStdString()));
+}
+
+void ReplayItems::openClick()
+{
+    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Open replay"),
+                                                        QString(), QString::fromLatin1(kFilter), nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    openFrom(winpath::fromHost(chosen.toStdString()));
+}
+
+void ReplayItems::showState()
+{
+    const bool idle = !m_model.session().inProgress();
+    replayLastItem->setEnabled(idle && m_last.has_value());
+    saveItem->setEnabled(idle && m_last.has_value());
+    openItem->setEnabled(idle);
+}
+
+}  // namespace brikx::engine

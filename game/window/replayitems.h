@@ -1,0 +1,89 @@
+// Replays on the game window: every game is recorded (the generator's place before its first
+// piece, who played, the handicap, and each action that changed the game with the steps run
+// before it), and the Extras menu plays the last one back at 1x, 2x or 4x ("Replay last game",
+// "Replay speed"), saves it to a file and opens one ("Save last replay...", "Open replay...").
+// A replay plays through the controller like any game, with the recorded actions given before
+// the steps they came before; any key or stick stops it, and it is never ranked. The window's
+// generator is put back where it stood afterwards, so the games after a replay draw as if it
+// had never been watched.
+//
+// The replay of each game entered into the high-score table is kept with the table
+// (game/store/scorereplays.h) and watched from it.
+#pragma once
+
+#include "game/rules/actions.h"
+#include "game/rules/randomsource.h"
+#include "game/rules/replay.h"
+#include "game/store/gamemodel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace brikx::engine {
+
+class GameController;
+class HighScoresWindow;
+
+class ReplayItems : public QObject {
+public:
+    // The largest replay file read: a game of ten million actions.
+    static constexpr std::size_t kMaxFileSize = kReplayHeaderSize + std::size_t(kMaxReplayActions) * 5 + 4;
+
+    ReplayItems(GameController& controller, GameModel& model, QMenu& extras, HighScoresWindow& scores,
+                QObject* parent = nullptr);
+    ~ReplayItems() override;
+
+    // Reads the speed kept in the store (the window is shown).
+    void load();
+
+    // The last game recorded to its end (or to its stop); nothing before the first.
+    const std::optional<Replay>& lastGame() const { return m_last; }
+
+    // Plays REPLAY back at the chosen speed (only while no game runs).
+    void play(const Replay& replay);
+    bool playing() const { return m_playing; }
+    int speed() const { return m_speed; }
+    void setSpeed(int speed);
+
+    // Writes the last game to FILE (a Windows path); throws the file layer's errors.
+    void saveTo(const std::string& file) const;
+    // Reads FILE and plays it; a file that is no replay, or a damaged one, throws an Exception
+    // whose message says what is wrong with it.
+    void openFrom(const std::string& file);
+
+    // Handlers of the items; the file items ask for a file first.
+    void replayLastClick();
+    void saveClick();
+    void openClick();
+
+    QAction* replayLastItem = nullptr;
+    QMenu* speedMenu = nullptr;
+    std::array<QAction*, 3> speedItems{};  // 1x, 2x, 4x
+    QAction* saveItem = nullptr;
+    QAction* openItem = nullptr;
+
+private:
+    void started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap);
+    void sessionChanged();
+    void showState();
+    void watchRanked(int row);
+
+    GameController& m_controller;
+    GameModel& m_model;
+    HighScoresWindow& m_scores;
+    std::optional<Replay> m_recording;
+    std::optional<Replay> m_last;
+    std::optional<ScriptedActions> m_script;
+    std::optional<GameRandom> m_saved;
+    bool m_playing = false;
+    bool m_inProgress = false;
+    int m_speed = 1;
+};
+
+}  // namespace brikx::engine
