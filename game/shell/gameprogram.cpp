@@ -48,7 +48,10 @@ protected:
 private:
     void next()
     {
-        if (m_makeNext())
+        // A window that cannot be made is reported and the rest are left to their first use,
+        // which tries again.
+        bool more = false;
+        if (guard([&] { more = m_makeNext(); }) && more)
             QTimer::singleShot(0, this, [this] { next(); });
     }
 
