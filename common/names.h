@@ -35,6 +35,9 @@ inline constexpr const char* kLastName = "last name";
 // "opponent", the computer player's strength ("easy", "normal" or "hard").
 inline constexpr const char* kExtrasKey = "SOFTWARE\\Orvel\\Brikx\\Extras";
 inline constexpr const char* kOpponent = "opponent";
+// The network match's: "netport", the port last hosted on; "netjoin", the address last joined.
+inline constexpr const char* kNetPort = "netport";
+inline constexpr const char* kNetJoin = "netjoin";
 
 // The entry in the system's list of removable programs, under the local machine's root.
 inline constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brikx";

@@ -12,6 +12,7 @@
 #include "platform/winpath.h"
 #include "media/mediafixtures.h"
 #include "tools/edtpack/packer.h"
+#include "game/net/protocol.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -150,6 +151,25 @@ void music()
 
 }  // namespace
 
+// What a joiner reads in a match, as the first byte (the chunk size the target feeds by) and the
+// frames the host writes; and an announcement of a hosted match.
+void matches()
+{
+    using namespace net;
+    std::string match = encode(ourHello(Role::Host)) + encode(Start{1, 2, true, 3, 4});
+    for (int y = 0; y < 4; ++y)
+        match += encode(Piece{5, std::uint8_t(y), 1, 'c', 'e'}) + encode(Heartbeat{});
+    Well well;
+    well.flags = Well::kLanded | Well::kRowsRemoved;
+    well.rowsRemoved = 1;
+    well.rows[20] = 0x2F7;
+    match += encode(well) + encode(Counters{126, 1, 1}) + encode(Rubble{2}) + encode(Level{2, 930});
+    match += encode(Pause{}) + encode(Continue{}) + encode(GameOver{Role::Joiner, Ending::Topped});
+    save("protocol_fuzz", "match.bin", std::string(1, '\x07') + match);
+    save("protocol_fuzz", "refused.bin", std::string(1, '\x00') + encode(Refuse{RefuseReason::Version, 1}));
+    save("protocol_fuzz", "announce.bin", std::string(1, '\x3f') + encodeAnnounce(Announce{kProtocolVersion, 24680, "desk"}));
+}
+
 void replays()
 {
     using namespace brikx::engine;
@@ -187,6 +207,7 @@ int main(int argc, char** argv)
     logs();
     streams();
     music();
+    matches();
     replays();
     fs::remove_all(scratch);
     return 0;

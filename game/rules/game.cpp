@@ -31,6 +31,8 @@ int rubbleFor(int rowsRemoved)
 
 }  // namespace
 
+int rubbleForRows(int rows) { return rubbleFor(rows); }
+
 int stepInterval(int level)
 {
     return kFirstInterval - kIntervalPerLevel * (level - 1);
@@ -92,9 +94,22 @@ void Game::startTwoPlayers(std::optional<Handicap> handicap)
     m_twoPlayers = true;
     Player& p2 = m_players[1];
     p2.playfield.reset();
+    if (m_remoteTwo) {
+        // Its owner draws its pieces and its rubble and tells what they are.
+        p2.piece = PieceState{};
+        return;
+    }
     placeFirstPiece(p2);
     if (handicap)
         applyHandicap(p2, *handicap, false);
+}
+
+void Game::setMatchLevel(int level)
+{
+    level = std::clamp(level, 1, kMaxLevel);
+    m_players[0].level = level;
+    m_players[1].level = level;
+    m_interval = stepInterval(level);
 }
 
 void Game::stop()
@@ -143,6 +158,24 @@ StepResult Game::step()
     // Stopping at game over sets the level back to 10 lines, but this step still belongs to
     // the match it ends and keeps counting levels by the match's rule.
     const int linesPerLevel = m_linesPerLevel;
+
+    if (m_remoteTwo) {
+        if (m_players[0].playfield.gameOver()) {
+            result.toppedOut = true;
+            stop();
+        }
+        fallOrLand(PlayerId::One, result.players[0]);
+        const int n = m_players[0].playfield.ClearFullRows();
+        result.players[0].rowsRemoved = n;
+        if (n > 0) {
+            m_players[0].score += 25 * n * n;
+            m_players[0].lines += n;
+            result.rowClearSound = true;
+        }
+        m_players[0].score += 1;
+        result.interval = m_interval;
+        return result;
+    }
 
     if (m_players[0].playfield.gameOver()) {
         result.gameOver = true;
@@ -202,6 +235,8 @@ StepResult Game::step()
 
 bool Game::act(PlayerId who, KeyAction action)
 {
+    if (m_remoteTwo && who == PlayerId::Two)
+        return false;  // that piece is played on the other machine
     Player& p = m_players[index(who)];
     PieceState& piece = p.piece;
     if (!piece.present)

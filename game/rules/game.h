@@ -50,6 +50,9 @@ inline constexpr int kMaxLevel = 15;          // no level is gained beyond it
 // The step interval at a level: 1000 - 70 x (level - 1) ms (20 ms at level 15).
 int stepInterval(int level);
 
+// Rubble rows that removing ROWS rows in one step sends to the other player of a match.
+int rubbleForRows(int rows);
+
 // One player's side. The counters are shown in decimal by the window.
 struct Player {
     Playfield playfield;
@@ -81,6 +84,9 @@ struct StepResult {
     // player 1. Empty when a one-player game ended: player 1 lost.
     std::optional<PlayerId> winner;
     int interval = kFirstInterval;  // ms until the next step
+    // A match against a well on another machine: player 1's stack reached the top in this
+    // step. The game stopped, but who won is for the match's host to say (gameOver stays false).
+    bool toppedOut = false;
 };
 
 class Game {
@@ -118,6 +124,19 @@ public:
     // For setting up positions (tests, demonstrations); the window only reads.
     Player& player(PlayerId who) { return m_players[index(who)]; }
 
+    // A match whose player 2 plays on another machine (a network match), from the next start on
+    // until it is turned off. Player 2's side is then a picture of the other well that its owner
+    // writes (player(PlayerId::Two)): startTwoPlayers leaves it empty and without a piece, and
+    // step() runs player 1 alone. The rules that need both wells are the match host's: step()
+    // applies no level rule and keeps no rubble balance but what oweRubble gives player 1, and
+    // player 1's stack reaching the top stops the game without a winner (StepResult::toppedOut).
+    void setRemoteOpponent(bool remote) { m_remoteTwo = remote; }
+    bool remoteOpponent() const { return m_remoteTwo; }
+    // The level the match's host decided, for both players, and its step interval.
+    void setMatchLevel(int level);
+    // ROWS more rubble rows owed to player 1, received at its next landing.
+    void oweRubble(int rows) { m_rubbleBalance -= rows; }
+
     bool running() const { return m_running; }
     bool TwoPlayers() const { return m_twoPlayers; }
     int LinesPerLevel() const { return m_linesPerLevel; }
@@ -138,6 +157,7 @@ private:
     int m_linesPerLevel = 10;
     int m_rubbleBalance = 0;
     int m_interval = kFirstInterval;
+    bool m_remoteTwo = false;
 };
 
 }  // namespace brikx::engine

@@ -256,5 +256,49 @@ TEST_F(Match, AOnePlayerStartAfterAMatchLeavesPlayerTwosSideAlone)
     EXPECT_EQ(p2().piece.x, leftover.x - 1);
 }
 
+// A match against a well on another machine: player 2's side is only what its owner writes.
+TEST_F(Match, RemoteOpponentLeavesPlayerTwoToItsOwnerAndTheSharedRulesToTheHost)
+{
+    game.setRemoteOpponent(true);
+    random.push({1, 2});
+    game.startTwoPlayers(Handicap{3, 2});
+    EXPECT_FALSE(p2().piece.present);
+    EXPECT_EQ(rowText(p2().playfield, 20), "..........");
+    EXPECT_FALSE(game.act(PlayerId::Two, KeyAction::Left));
+
+    // Four rows: scored, but nothing enters a balance and no level rule runs here.
+    prepareClear(p1(), 4);
+    p1().lines = 100;
+    const StepResult cleared = game.step();
+    EXPECT_EQ(cleared.players[0].rowsRemoved, 4);
+    EXPECT_FALSE(cleared.players[1].fell || cleared.players[1].landed);
+    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_EQ(p1().level, 3);
+    EXPECT_FALSE(cleared.levelGained);
+
+    game.setMatchLevel(5);
+    EXPECT_EQ(p1().level, 5);
+    EXPECT_EQ(p2().level, 5);
+    EXPECT_EQ(game.interval(), stepInterval(5));
+
+    // Rubble the host says is owed comes in at player 1's next landing.
+    game.oweRubble(2);
+    placePiece(p1(), 'c', 1, 8, 18);
+    setRow(p1().playfield, 20, "##########");
+    setRow(p1().playfield, 19, "..........");
+    const StepResult landed = game.step();
+    EXPECT_TRUE(landed.players[0].landed);
+    EXPECT_EQ(landed.players[0].rubbleRows, 2);
+    EXPECT_EQ(game.RubbleBalance(), 0);
+
+    // Reaching the top stops the game and leaves the winner to the host.
+    setRow(p1().playfield, 1, "...###....");
+    const StepResult topped = game.step();
+    EXPECT_TRUE(topped.toppedOut);
+    EXPECT_FALSE(topped.gameOver);
+    EXPECT_FALSE(topped.winner);
+    EXPECT_FALSE(game.running());
+}
+
 }  // namespace
 }  // namespace brikx::engine

@@ -7,6 +7,7 @@
 #include "game/window/gamewindow.h"
 #include "game/window/handicapdialog.h"
 #include "game/window/highscoreswindow.h"
+#include "game/window/networkitems.h"
 #include "media/sequencer.h"
 #include "toolkit/application.h"
 
@@ -138,6 +139,19 @@ void GameProgram::askNamesForHighScores()
             return engine::NameDialog::ask(window, score, lastName);
         });
     }
+}
+
+void GameProgram::openNetworkMatch(const net::NetworkRequest& request)
+{
+    if (request.kind == net::NetworkRequest::Kind::None)
+        return;
+    // As "Start" on the main menu does.
+    mainMenu->Hide();
+    showGameWindow();
+    if (request.kind == net::NetworkRequest::Kind::Host)
+        m_gameWindow->networkItems().hostAt(request.endpoint.port);
+    else
+        m_gameWindow->networkItems().joinAt(request.endpoint);
 }
 
 void GameProgram::showMainMenu() { mainMenu->Show(); }

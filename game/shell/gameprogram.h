@@ -7,6 +7,7 @@
 // one to drive the program through its windows.
 #pragma once
 
+#include "game/net/endpoint.h"
 #include "game/shell/gameshell.h"
 #include "game/shell/screens.h"
 #include "game/store/gamemodel.h"
@@ -54,6 +55,10 @@ struct GameProgram : Screens {
     void showCredits() override;
     void showOptions() override;
     void showGameWindow() override;
+
+    // The command line's --host or --join: the game window in place of the main menu, at
+    // hosting or joining. Nothing for Kind::None.
+    void openNetworkMatch(const net::NetworkRequest& request);
 
     GameModel model;
     MainMenu* mainMenu;

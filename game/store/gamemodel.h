@@ -20,9 +20,10 @@ namespace brikx {
 enum class SessionState { Idle, Running, Paused };
 enum class GameType { Normal, Handicap };
 // Who plays the game that runs or ran last: people on the keyboard and joysticks, a person
-// against the computer (player 2), the computer alone as player 1 for the curious, or a
-// recorded game played back.
-enum class PlayMode { People, AgainstComputer, Watching, Replay };
+// against the computer (player 2), the computer alone as player 1 for the curious, a recorded
+// game played back, or a person against a person on another machine (player 2's well is
+// theirs, drawn from the network).
+enum class PlayMode { People, AgainstComputer, Watching, Replay, Network };
 
 struct Session {
     SessionState state = SessionState::Idle;

@@ -31,7 +31,7 @@ QAction* choiceItem(QMenu& menu, const char* caption, const char* hint)
 
 // Whether a game is played on this machine alone (a network match never pauses by itself: the
 // other side plays on).
-bool localGame(const Session&) { return true; }
+bool localGame(const Session& session) { return session.mode != PlayMode::Network; }
 
 }  // namespace
 

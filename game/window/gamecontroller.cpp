@@ -40,6 +40,25 @@ void GameController::start(bool twoPlayers, PlayMode mode)
     startWith(twoPlayers, mode, handicap);
 }
 
+void GameController::startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap)
+{
+    m_random.reseed(seed);
+    startWith(true, PlayMode::Network, handicap);
+}
+
+void GameController::endMatch(PlayerId winner)
+{
+    if (!m_model.session().inProgress())
+        return;
+    m_errors.scope([&] {
+        m_game.stop();
+        m_stepTimer->setEnabled(false);
+        m_view.showGameOver(winner);
+        m_model.setSessionState(SessionState::Idle);
+        m_errors.attempt([&] { m_services.stopMusic(); });
+    });
+}
+
 void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap)
 {
     m_errors.scope([&] {
@@ -47,6 +66,8 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
         m_errors.forgetReported();
         for (const StartListener& listener : m_startListeners)
             listener(twoPlayers, mode, handicap);
+        // Only a network match leaves player 2's well to its owner on the other machine.
+        m_game.setRemoteOpponent(mode == PlayMode::Network);
         if (twoPlayers)
             m_game.startTwoPlayers(handicap);
         else
@@ -71,7 +92,8 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
         m_stepTimer->setInterval(std::max(1, m_game.interval() / m_divisor));
 
         m_view.showPlayerStart(PlayerId::One);
-        if (twoPlayers)
+        // A well played elsewhere is shown once its owner has told what it holds.
+        if (twoPlayers && m_game.player(PlayerId::Two).piece.present)
             m_view.showPlayerStart(PlayerId::Two);
     });
 }
@@ -146,6 +168,8 @@ void GameController::step()
         // A player that fails once fails every time: told once a game.
         if (result.rowClearSound && m_model.soundOn())
             m_errors.attemptOnce("row-clear sound", [&] { m_services.playRowClear(); });
+        for (const StepDoneListener& listener : m_stepDoneListeners)
+            listener(result);
     });
 }
 

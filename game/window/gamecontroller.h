@@ -80,6 +80,15 @@ public:
     void startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap);
     // Steps come DIVISOR times as often as the level says (a replay at 2x or 4x); 1 as played.
     void setStepDivisor(int divisor) { m_divisor = divisor < 1 ? 1 : divisor; }
+    // A match whose player 2 plays on another machine: player 1's pieces and rubble come from
+    // a generator seeded with SEED, the handicap is the match's (not this window's game type),
+    // and player 2's well stays empty until its owner tells what it holds (Game's remote
+    // opponent). The match ends only through endMatch.
+    void startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap);
+    // Ends a match as its owner decided: the messages (WINNER "YOU WIN!", the other "GAME
+    // OVER!"), the step timer off, the session idle, the music stopped. Nothing when no game is
+    // in progress.
+    void endMatch(PlayerId winner);
     // "Pause" and "Continue".
     void togglePause();
     // "Stop": the game ends where it stands; boards and counters stay.
@@ -97,6 +106,11 @@ public:
     using StepListener = std::function<void(std::int64_t step)>;
     void setStepListener(StepListener listener) { m_stepListener = std::move(listener); }
     std::int64_t stepsSinceStart() const { return m_steps; }
+    // Hear of every step once it has been shown, with what it did.
+    using StepDoneListener = std::function<void(const StepResult& result)>;
+    void addStepDoneListener(StepDoneListener listener) { m_stepDoneListeners.push_back(std::move(listener)); }
+    // The window that shows this game: a well that is drawn from elsewhere is shown through it.
+    GameView& view() { return m_view; }
 
     // Recorders hear of every start just before the rules draw its first pieces, of every
     // action that changed the game (with the steps run before it), and of every game entered
@@ -132,6 +146,7 @@ private:
     std::vector<StartListener> m_startListeners;
     std::vector<ActionListener> m_actionListeners;
     std::vector<RankedListener> m_rankedListeners;
+    std::vector<StepDoneListener> m_stepDoneListeners;
     std::int64_t m_steps = 0;
     int m_divisor = 1;
 };

@@ -10,6 +10,7 @@
 #include "game/window/feelitems.h"
 #include "game/window/handicapdialog.h"
 #include "game/window/keyboardinput.h"
+#include "game/window/networkitems.h"
 #include "game/window/opponentitems.h"
 #include "game/window/playerinput.h"
 #include "game/window/replayitems.h"
@@ -145,6 +146,8 @@ void GameWindow::makeExtras(QMenuBar* bar)
     extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play"));
     extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play"));
     m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
+    extrasMenu->addSeparator();
+    m_network = new NetworkItems(*m_controller, m_model, *extrasMenu, this);
 }
 
 void GameWindow::makeControls()
@@ -447,7 +450,8 @@ void GameWindow::personAct(const GameAction& action)
         m_controller->stop();
         return;
     }
-    if (action.player == PlayerId::Two && session.mode == PlayMode::AgainstComputer)
+    // Player 2 is the computer's, or the person's on the other machine.
+    if (action.player == PlayerId::Two && (session.mode == PlayMode::AgainstComputer || session.mode == PlayMode::Network))
         return;
     // A pause that holds the pieces: no key moves or turns them until the game continues.
     if (session.state == SessionState::Paused && m_model.feel().holdingPause)

@@ -9,7 +9,7 @@
 // type1 with normalItem Normal1 and handicapItem Handicap1, pauseItem Pause1, optionsItem
 // Options1, stopItem Stop1, exitItem exit1, highScoresItem HighScores1, and the Extras menu
 // extrasMenu that this game adds after them (each extra brings its items in a class of its
-// own: the computer player's are OpponentItems); background Image1;
+// own: the computer player's are OpponentItems, the network match's NetworkItems); background Image1;
 // for each player (panel(PlayerId)): well (with the falling piece, Image2 and Image4),
 // nextPiecePicture Image3 and Image5, scoreLabel score1 and score2, levelLabel level1 and
 // level2, linesLabel Lines1 and Lines2, messageLabel Label1 and Label2; the step timer Timer1
@@ -48,6 +48,7 @@ class FeelItems;
 class HandicapDialog;
 class HighScoresWindow;
 class JoystickInput;
+class NetworkItems;
 class OpponentItems;
 class PlayfieldView;
 class ReplayItems;
@@ -67,6 +68,7 @@ public:
     GameController& controller() { return *m_controller; }
     JoystickInput& joystickInput() { return *m_joysticks; }
     OpponentItems& opponentItems() { return *m_opponent; }
+    NetworkItems& networkItems() { return *m_network; }
     FeelItems& feelItems() { return *m_feel; }
     ReplayItems& replayItems() { return *m_replays; }
 
@@ -174,6 +176,7 @@ private:
     PersonActions m_person{*this};
     JoystickInput* m_joysticks = nullptr;
     OpponentItems* m_opponent = nullptr;
+    NetworkItems* m_network = nullptr;
     FeelItems* m_feel = nullptr;
     ReplayItems* m_replays = nullptr;
     HandicapDialog* m_handicap = nullptr;

@@ -120,7 +120,9 @@ void ReplayItems::setSpeed(int speed)
 void ReplayItems::started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap)
 {
     m_recording.reset();
-    if (mode == PlayMode::Replay)
+    // A network match is not kept: the other well was played on another machine, and a replay
+    // here could only play it from this machine's generator, which is not the one it came from.
+    if (mode == PlayMode::Replay || mode == PlayMode::Network)
         return;
     Replay r;
     r.seed = m_controller.random().seed();

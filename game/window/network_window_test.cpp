@@ -1,0 +1,322 @@
+// A network match between two game windows in one process, over the loopback: the Extras items,
+// the start, rubble both ways, the shared level, pause from either side, the winner and a
+// forfeit. The step timers are stopped and the steps driven by hand, so each case knows which
+// step does what; the bytes still travel through real sockets.
+#include "common/names.h"
+#include "game/store/extras.h"
+#include "game/store/feel.h"
+#include "game/store/settings.h"
+#include "game/window/networkitems.h"
+#include "game/window/networkmatch.h"
+#include "game/window/window_testsupport.h"
+#include "toolkit/rotatelabel.h"
+#include "toolkit/timer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace brikx;
+using namespace brikx::engine;
+
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString message(GameWindow& w, PlayerId who) { return w.panel(who).messageLabel->text().trimmed(); }
+
+class NetworkWindowTest : public brikx::test::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_joinerShell.model = &m_joinerModel;
+        m_joiner = m_app->createForm<GameWindow>(m_joinerModel, m_joinerShell);
+        showWindow();
+        m_joiner->Show();
+    }
+
+    GameWindow& host() { return *m_window; }
+    GameWindow& joiner() { return *m_joiner; }
+    NetworkMatch& match(GameWindow& w) { return w.networkItems().match(); }
+
+    // Hosts on a free port, joins it, and stops both step timers once the match runs.
+    void startMatch()
+    {
+        match(host()).setSeeds(std::pair<std::uint64_t, std::uint64_t>{1, 2});
+        QString why;
+        ASSERT_TRUE(match(host()).host(0, &why, 0)) << why.toStdString();
+        match(joiner()).join(QStringLiteral("127.0.0.1"), match(host()).listeningPort());
+        ASSERT_TRUE(waitFor([&] {
+            return m_model.session().inProgress() && m_joinerModel.session().inProgress()
+                && joiner().game().player(PlayerId::Two).piece.present
+                && host().game().player(PlayerId::Two).piece.present;
+        }));
+        for (GameWindow* w : {&host(), &joiner()})
+            w->controller().stepTimer().setEnabled(false);
+    }
+
+    // Steps W until its piece lands (at most 30 steps) and lets the other side hear of it.
+    void stepToLanding(GameWindow& w)
+    {
+        for (int i = 0; i < 30; ++i) {
+            const auto letter = w.game().player(PlayerId::One).piece.nextLetter;
+            const auto y = w.game().player(PlayerId::One).piece.y;
+            w.controller().step();
+            const PieceState& now = w.game().player(PlayerId::One).piece;
+            if (now.y < y || now.nextLetter != letter)
+                break;
+        }
+        settle();
+    }
+    static void settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    GameModel m_joinerModel;
+    brikx::test::FakeServices m_joinerShell;
+    GameWindow* m_joiner = nullptr;
+};
+
+TEST_F(NetworkWindowTest, TheItemsComeInExtrasAndWaitForNoGame)
+{
+    NetworkItems& items = host().networkItems();
+    QStringList captions;
+    for (const QAction* a : host().extrasMenu->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    const qsizetype at = captions.indexOf(QStringLiteral("Host a network match..."));
+    ASSERT_GE(at, 3) << "after the computer's items";
+    EXPECT_EQ(captions.value(at + 1), "Join a network match...");
+    EXPECT_TRUE(items.hostItem->isEnabled() && items.joinItem->isEnabled());
+    host().onePlayerClick();
+    EXPECT_FALSE(items.hostItem->isEnabled() || items.joinItem->isEnabled());
+    host().stopClick();
+
+    // The address typed last is offered again, from the Extras subkey.
+    items.joinItem->trigger();
+    items.joinDialog().addressField->setText(QStringLiteral("localhost:1"));
+    items.joinDialog().joinClick();
+    ASSERT_TRUE(waitFor([&] { return match(host()).phase() == NetworkMatch::Phase::Idle; }));
+    EXPECT_TRUE(waitFor([&] { return items.joinDialog().statusLabel->text().contains("Could not reach"); }))
+        << items.joinDialog().statusLabel->text().toStdString();
+    EXPECT_EQ(extras::read(names::kNetJoin), "localhost:1");
+    EXPECT_EQ(readSetting(names::kNetJoin), "") << "not among the settings key's own values";
+    items.joinDialog().reject();
+    items.joinItem->trigger();
+    EXPECT_EQ(items.joinDialog().addressField->text(), "localhost:1");
+    items.joinDialog().addressField->setText(QStringLiteral("desk; rm -rf ~"));
+    items.joinDialog().joinClick();
+    EXPECT_EQ(match(host()).phase(), NetworkMatch::Phase::Idle) << "nothing but an address goes out";
+    items.joinDialog().reject();
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+TEST_F(NetworkWindowTest, TheJoinDialogListsMatchesFoundOnTheLoopback)
+{
+    // Discovery on a port of this test's own, so that parallel runs do not meet.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 discoveryPort = probe.localPort();
+    probe.close();
+    QString why;
+    ASSERT_TRUE(match(host()).host(0, &why, discoveryPort)) << why.toStdString();
+    JoinDialog& dialog = joiner().networkItems().joinDialog();
+    dialog.setDiscovery(discoveryPort, {QHostAddress(QHostAddress::LocalHost)});
+    joiner().networkItems().joinItem->trigger();
+    dialog.addressField->setText(QStringLiteral("typed-by-hand"));
+    ASSERT_TRUE(waitFor([&] { return dialog.matchesList->count() == 1; }));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(match(host()).listeningPort());
+    EXPECT_TRUE(dialog.matchesList->item(0)->text().contains(where)) << dialog.matchesList->item(0)->text().toStdString();
+    EXPECT_EQ(dialog.addressField->text(), "typed-by-hand") << "a match found fills nothing by itself";
+    brikx::test::saveScreenshot(dialog.grab().toImage(), "network_join_dialog");
+
+    dialog.matchesList->item(0)->setSelected(true);
+    EXPECT_EQ(dialog.addressField->text(), where);
+    dialog.joinButton->click();
+    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().inProgress() && m_model.session().inProgress(); }));
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog closes once the match runs";
+    EXPECT_FALSE(host().networkItems().hostDialog().isVisible());
+}
+
+TEST_F(NetworkWindowTest, EachWindowShowsItsOwnWellLeftAndTheOtherRight)
+{
+    startMatch();
+    EXPECT_EQ(m_model.session().mode, PlayMode::Network);
+    EXPECT_TRUE(host().game().remoteOpponent());
+    // Each side's pieces come from its own seed; the other draws that well as it arrives.
+    for (auto [mine, theirs] : {std::pair{&host(), &joiner()}, std::pair{&joiner(), &host()}}) {
+        const PieceState& own = mine->game().player(PlayerId::One).piece;
+        const PieceState& drawn = theirs->game().player(PlayerId::Two).piece;
+        EXPECT_EQ(own.letter, drawn.letter);
+        EXPECT_EQ(own.nextLetter, drawn.nextLetter);
+        EXPECT_EQ(own.x, drawn.x);
+        EXPECT_EQ(own.y, drawn.y);
+    }
+    // The joiner's arrow keys move the joiner's piece, on both screens; player 2's keys do nothing.
+    const PieceState before = joiner().game().player(PlayerId::One).piece;
+    brikx::test::pressKey(joiner(), Qt::Key_Left);
+    brikx::test::pressKey(joiner(), 0, QStringLiteral("d"));
+    settle();
+    EXPECT_EQ(joiner().game().player(PlayerId::One).piece.x, before.x - 1);
+    EXPECT_EQ(host().game().player(PlayerId::Two).piece.x, before.x - 1);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+TEST_F(NetworkWindowTest, RubbleSentByOneAppearsOnTheOtherAtItsLanding)
+{
+    startMatch();
+    // The host removes four rows at once: the joiner is owed four.
+    Player& h = host().game().player(PlayerId::One);
+    for (int y = 17; y <= 20; ++y)
+        brikx::test::fillRow(h.playfield, y, 1);
+    h.piece.letter = 'd';
+    h.piece.rotation = 1;
+    h.piece.x = 1;
+    h.piece.y = 16;
+    h.piece.SetShape('d', 1);
+    stepToLanding(host());
+    EXPECT_EQ(h.lines, 4);
+    ASSERT_TRUE(waitFor([&] { return joiner().game().RubbleBalance() == -4; }));
+
+    stepToLanding(joiner());
+    const Playfield& own = joiner().game().player(PlayerId::One).playfield;
+    const Playfield& drawn = host().game().player(PlayerId::Two).playfield;
+    for (int y = 17; y <= 20; ++y) {
+        int cells = 0;
+        for (int x = 1; x <= 10; ++x) {
+            cells += own.occupied(x, y);
+            EXPECT_EQ(own.occupied(x, y), drawn.occupied(x, y)) << "cell " << x << ", " << y;
+        }
+        EXPECT_GE(cells, 9) << "rubble row " << y;
+    }
+    // The host's well, as the joiner draws it, lost its four rows.
+    for (int y = 17; y <= 20; ++y)
+        for (int x = 1; x <= 10; ++x)
+            EXPECT_EQ(joiner().game().player(PlayerId::Two).playfield.occupied(x, y),
+                      h.playfield.occupied(x, y));
+    brikx::test::saveScreenshot(brikx::test::snapshot(host()), "network_host_after_rubble");
+    brikx::test::saveScreenshot(brikx::test::snapshot(joiner()), "network_joiner_after_rubble");
+
+    // Rows that both remove in the same step of the host's net out: two each, nothing sent. The
+    // joiner's come first; the host's bar lands at the host's very next step.
+    Player& j = joiner().game().player(PlayerId::One);
+    for (Player* p : {&h, &j}) {
+        p->playfield.reset();
+        for (int y = 19; y <= 20; ++y)
+            brikx::test::fillRow(p->playfield, y, 1);
+        p->piece.letter = 'd';
+        p->piece.rotation = 1;
+        p->piece.x = 1;
+        p->piece.y = 17;
+        p->piece.SetShape('d', 1);
+    }
+    stepToLanding(joiner());
+    stepToLanding(host());
+    settle();
+    EXPECT_EQ(h.lines, 6);
+    EXPECT_EQ(host().game().RubbleBalance(), 0);
+    EXPECT_EQ(joiner().game().RubbleBalance(), 0);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+TEST_F(NetworkWindowTest, TheHostRaisesTheSharedLevel)
+{
+    startMatch();
+    host().game().player(PlayerId::One).lines = 12;
+    Player& j = joiner().game().player(PlayerId::One);
+    j.lines = 7;
+    for (int y = 20; y <= 20; ++y)
+        brikx::test::fillRow(j.playfield, y, 1);
+    j.piece.letter = 'd';
+    j.piece.rotation = 1;
+    j.piece.x = 1;
+    j.piece.y = 16;
+    j.piece.SetShape('d', 1);
+    stepToLanding(joiner());  // 8 lines: 20 of both together, once the host's step counts them
+    host().controller().step();
+    ASSERT_TRUE(waitFor([&] { return joiner().game().player(PlayerId::One).level == 2; }));
+    EXPECT_EQ(host().game().player(PlayerId::One).level, 2);
+    EXPECT_EQ(joiner().controller().stepTimer().interval(), 930);
+    EXPECT_EQ(host().controller().stepTimer().interval(), 930);
+}
+
+TEST_F(NetworkWindowTest, EitherSidePausesAndContinuesBoth)
+{
+    startMatch();
+    joiner().pauseClick();
+    ASSERT_TRUE(waitFor([&] { return m_model.session().state == SessionState::Paused; }));
+    EXPECT_EQ(message(host(), PlayerId::One), "PAUSED");
+    host().pauseClick();
+    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().state == SessionState::Running; }));
+    EXPECT_EQ(m_model.session().state, SessionState::Running);
+}
+
+TEST_F(NetworkWindowTest, LeavingTheWindowNeverPausesANetworkMatch)
+{
+    FeelChoices feel = m_model.feel();
+    feel.focusPause = true;
+    m_model.setFeel(feel);
+    startMatch();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&host(), &deactivate);
+    settle();
+    EXPECT_EQ(m_model.session().state, SessionState::Running) << "the other side plays on";
+    EXPECT_EQ(m_joinerModel.session().state, SessionState::Running);
+}
+
+TEST_F(NetworkWindowTest, TheFirstStackAtTheTopLosesOnBothScreens)
+{
+    startMatch();
+    brikx::test::fillRow(joiner().game().player(PlayerId::One).playfield, 1, 1);
+    joiner().controller().step();
+    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
+    EXPECT_EQ(message(host(), PlayerId::One), "YOU WIN!");
+    EXPECT_EQ(message(host(), PlayerId::Two), "GAME OVER!");
+    EXPECT_EQ(message(joiner(), PlayerId::One), "GAME OVER!");
+    EXPECT_EQ(message(joiner(), PlayerId::Two), "YOU WIN!");
+    EXPECT_TRUE(waitFor([&] { return match(joiner()).phase() == NetworkMatch::Phase::Idle; }));
+    EXPECT_FALSE(match(host()).session().connected());
+    EXPECT_EQ(joiner().networkItems().noticeBox(), nullptr) << "an ordinary end needs no words";
+    brikx::test::saveScreenshot(brikx::test::snapshot(host()), "network_host_wins");
+    brikx::test::saveScreenshot(brikx::test::snapshot(joiner()), "network_joiner_loses");
+}
+
+TEST_F(NetworkWindowTest, StopOnOneSideIsAWinByForfeitOnTheOther)
+{
+    startMatch();
+    host().stopClick();
+    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+    EXPECT_EQ(message(joiner(), PlayerId::One), "YOU WIN!");
+    QMessageBox* box = joiner().networkItems().noticeBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("forfeit")) << box->text().toStdString();
+    // Both windows go on as before.
+    EXPECT_TRUE(joiner().onePlayerItem->isEnabled());
+    EXPECT_TRUE(host().onePlayerItem->isEnabled());
+    joiner().onePlayerClick();
+    EXPECT_TRUE(m_joinerModel.session().inProgress());
+    EXPECT_FALSE(joiner().game().remoteOpponent());
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+}  // namespace

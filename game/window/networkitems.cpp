@@ -1,0 +1,325 @@
+#include "game/window/networkitems.h"
+
+#include "common/names.h"
+#include "game/store/extras.h"
+#include "game/store/gamemodel.h"
+#include "game/window/networkmatch.h"
+#include "toolkit/application.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace brikx::engine {
+
+namespace {
+
+QAction* item(QMenu& menu, const char* caption, const char* hint)
+{
+    QAction* action = menu.addAction(QString::fromLatin1(caption));
+    action->setStatusTip(QString::fromLatin1(hint));
+    action->setToolTip(QString::fromLatin1(hint));
+    return action;
+}
+
+QString joinAddressText(const QHostAddress& address, quint16 port)
+{
+    return QString::fromStdString(net::formatEndpoint({address.toString().toStdString(), port}));
+}
+
+}  // namespace
+
+// ---- hosting ----
+
+HostDialog::HostDialog(NetworkMatch& match, QWidget* parent) : QDialog(parent), m_match(match)
+{
+    setWindowTitle(QStringLiteral("Host a network match"));
+    setObjectName(QStringLiteral("hostDialog"));
+    setWindowModality(Qt::WindowModal);
+    portField = new QLineEdit(QString::number(net::kDefaultPort));
+    portField->setMaxLength(5);
+    listenButton = new QPushButton(QStringLiteral("Listen"));
+    cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    statusLabel = new QLabel(QStringLiteral("Choose the port others join on, then Listen."));
+    statusLabel->setWordWrap(true);
+    statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLabel->setMinimumWidth(320);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Port:")));
+    row->addWidget(portField);
+    row->addWidget(listenButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(statusLabel);
+    layout->addLayout(buttons);
+    listenButton->setDefault(true);
+
+    connect(listenButton, &QPushButton::clicked, this, handler(this, &HostDialog::listenClick));
+    connect(portField, &QLineEdit::returnPressed, this, handler(this, &HostDialog::listenClick));
+    connect(cancelButton, &QPushButton::clicked, this, &HostDialog::reject);
+}
+
+void HostDialog::setPort(quint16 port) { portField->setText(QString::number(port)); }
+
+void HostDialog::listenClick()
+{
+    const auto port = net::parsePort(portField->text().trimmed().toStdString());
+    if (!port) {
+        statusLabel->setText(QStringLiteral("A port is a number from 1 to 65535."));
+        return;
+    }
+    QString why;
+    if (!m_match.host(*port, &why)) {
+        statusLabel->setText(why);
+        return;
+    }
+    // Kept for next time; a store that cannot be written costs only the remembering.
+    try {
+        extras::write(names::kNetPort, std::to_string(*port));
+    } catch (...) {
+    }
+    QStringList where;
+    for (const QHostAddress& address : net::joinableAddresses())
+        where << joinAddressText(address, *port);
+    m_where = QStringLiteral("Others can join at:\n") + where.join(u'\n');
+    statusLabel->setText(QStringLiteral("Waiting for a player. ") + m_where);
+    portField->setEnabled(false);
+    listenButton->setEnabled(false);
+}
+
+void HostDialog::showTurnedAway(const QString& text)
+{
+    statusLabel->setText(text + QStringLiteral("\nStill waiting for a player. ") + m_where);
+}
+
+void HostDialog::showFailure(const QString& text)
+{
+    statusLabel->setText(text);
+    portField->setEnabled(true);
+    listenButton->setEnabled(true);
+}
+
+void HostDialog::reject()
+{
+    if (m_match.phase() == NetworkMatch::Phase::Hosting)
+        m_match.cancel();
+    portField->setEnabled(true);
+    listenButton->setEnabled(true);
+    QDialog::reject();
+}
+
+// ---- joining ----
+
+JoinDialog::JoinDialog(NetworkMatch& match, QWidget* parent) : QDialog(parent), m_match(match)
+{
+    setWindowTitle(QStringLiteral("Join a network match"));
+    setObjectName(QStringLiteral("joinDialog"));
+    setWindowModality(Qt::WindowModal);
+    matchesList = new QListWidget;
+    matchesList->setMinimumSize(320, 90);
+    addressField = new QLineEdit;
+    addressField->setMaxLength(270);
+    addressField->setPlaceholderText(QStringLiteral("address or address:port"));
+    joinButton = new QPushButton(QStringLiteral("Join"));
+    cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    statusLabel = new QLabel(QStringLiteral("Looking for matches on the local network..."));
+    statusLabel->setWordWrap(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Address:")));
+    row->addWidget(addressField);
+    row->addWidget(joinButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Matches on the local network:")));
+    layout->addWidget(matchesList);
+    layout->addLayout(row);
+    layout->addWidget(statusLabel);
+    layout->addLayout(buttons);
+    joinButton->setDefault(true);
+
+    connect(joinButton, &QPushButton::clicked, this, handler(this, &JoinDialog::joinClick));
+    connect(addressField, &QLineEdit::returnPressed, this, handler(this, &JoinDialog::joinClick));
+    connect(cancelButton, &QPushButton::clicked, this, &JoinDialog::reject);
+    // Only a match the person picks fills the field: the first one found becomes the list's
+    // current item by itself, and must not overwrite an address typed by hand.
+    connect(matchesList, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = matchesList->selectedItems();
+        if (!picked.isEmpty())
+            addressField->setText(picked.first()->data(Qt::UserRole).toString());
+    });
+    connect(matchesList, &QListWidget::itemActivated, this, [this](QListWidgetItem* activated) {
+        addressField->setText(activated->data(Qt::UserRole).toString());
+        guard([&] { joinClick(); });
+    });
+}
+
+void JoinDialog::setAddress(const QString& text) { addressField->setText(text); }
+
+void JoinDialog::setDiscovery(quint16 discoveryPort, QList<QHostAddress> targets)
+{
+    m_discoveryPort = discoveryPort;
+    m_targets = std::move(targets);
+}
+
+void JoinDialog::joinClick()
+{
+    const auto endpoint = net::parseEndpoint(addressField->text().toStdString(), net::kDefaultPort);
+    if (!endpoint) {
+        statusLabel->setText(QStringLiteral("Type a host name or an address, with a port if it is not %1 (desk:24690).")
+                                 .arg(net::kDefaultPort));
+        return;
+    }
+    try {
+        extras::write(names::kNetJoin, net::formatEndpoint(*endpoint));
+    } catch (...) {
+    }
+    statusLabel->setText(QStringLiteral("Joining %1...").arg(QString::fromStdString(net::formatEndpoint(*endpoint))));
+    joinButton->setEnabled(false);
+    m_match.join(QString::fromStdString(endpoint->host), endpoint->port);
+}
+
+void JoinDialog::showFailure(const QString& text)
+{
+    statusLabel->setText(text);
+    joinButton->setEnabled(true);
+}
+
+void JoinDialog::found(const net::DiscoveryFinder::Match& match)
+{
+    const QString where = joinAddressText(match.address, match.port);
+    for (int i = 0; i < matchesList->count(); ++i)
+        if (matchesList->item(i)->data(Qt::UserRole).toString() == where)
+            return;
+    QString caption = match.name.isEmpty() ? where : match.name + QStringLiteral(" (") + where + u')';
+    if (!match.sameVersion)
+        caption += QStringLiteral(" - another version");
+    auto* entry = new QListWidgetItem(caption, matchesList);
+    entry->setData(Qt::UserRole, where);
+}
+
+void JoinDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    matchesList->clear();
+    joinButton->setEnabled(true);
+    m_finder = std::make_unique<net::DiscoveryFinder>(m_discoveryPort, m_targets);
+    m_finder->onFound = [this](const net::DiscoveryFinder::Match& m) { found(m); };
+}
+
+void JoinDialog::hideEvent(QHideEvent* event)
+{
+    // Announcements are listened for only while the dialog is open.
+    m_finder.reset();
+    QDialog::hideEvent(event);
+}
+
+void JoinDialog::reject()
+{
+    if (m_match.phase() == NetworkMatch::Phase::Joining)
+        m_match.cancel();
+    QDialog::reject();
+}
+
+// ---- the items ----
+
+NetworkItems::NetworkItems(GameController& controller, GameModel& model, QMenu& extras, QWidget* window)
+    : QObject(window), m_model(model), m_window(window)
+{
+    m_match = new NetworkMatch(controller, model, this);
+    m_host = new HostDialog(*m_match, window);
+    m_join = new JoinDialog(*m_match, window);
+    hostItem = item(extras, "Host a network match...", "Wait for a player on another machine");
+    joinItem = item(extras, "Join a network match...", "Play a match hosted on another machine");
+    connect(hostItem, &QAction::triggered, this, handler(this, &NetworkItems::hostClick));
+    connect(joinItem, &QAction::triggered, this, handler(this, &NetworkItems::joinClick));
+
+    m_match->onPhaseChanged = [this] {
+        if (m_match->phase() == NetworkMatch::Phase::Playing) {
+            m_host->accept();
+            m_join->accept();
+            m_window->activateWindow();
+        }
+    };
+    m_match->onJoinerTurnedAway = [this](const QString& text) { m_host->showTurnedAway(text); };
+    m_match->onNotice = [this](const QString& text) {
+        if (m_host->isVisible())
+            m_host->showFailure(text);
+        else if (m_join->isVisible())
+            m_join->showFailure(text);
+        else
+            notice(text);
+    };
+    m_model.subscribe(this, [this](GameModel::Change change) {
+        if (change == GameModel::Change::Session)
+            showState();
+    });
+    showState();
+}
+
+NetworkItems::~NetworkItems() { m_model.unsubscribe(this); }
+
+void NetworkItems::showState()
+{
+    const bool idle = !m_model.session().inProgress();
+    hostItem->setEnabled(idle);
+    joinItem->setEnabled(idle);
+}
+
+void NetworkItems::hostClick()
+{
+    const auto kept = net::parsePort(extras::read(names::kNetPort));
+    m_host->setPort(kept.value_or(net::kDefaultPort));
+    m_host->statusLabel->setText(QStringLiteral("Choose the port others join on, then Listen."));
+    m_host->open();
+}
+
+void NetworkItems::joinClick()
+{
+    m_join->setAddress(QString::fromStdString(extras::read(names::kNetJoin)));
+    m_join->statusLabel->setText(QStringLiteral("Looking for matches on the local network..."));
+    m_join->open();
+}
+
+void NetworkItems::hostAt(quint16 port)
+{
+    m_host->setPort(port);
+    m_host->open();
+    m_host->listenClick();
+}
+
+void NetworkItems::joinAt(const net::Endpoint& endpoint)
+{
+    m_join->setAddress(QString::fromStdString(net::formatEndpoint(endpoint)));
+    m_join->open();
+    m_join->joinClick();
+}
+
+void NetworkItems::notice(const QString& text)
+{
+    if (!m_notice) {
+        m_notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Network match"), text, QMessageBox::Ok, m_window);
+        m_notice->setObjectName(QStringLiteral("networkNotice"));
+        m_notice->setWindowModality(Qt::NonModal);
+        m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_notice->setText(text);
+    m_notice->show();
+}
+
+}  // namespace brikx::engine

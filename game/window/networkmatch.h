@@ -1,0 +1,97 @@
+// A match against a person on another machine, played on the game window: the local person is
+// player 1 (left well, player 1's keys and first joystick), the other machine's well is player 2
+// (right well), drawn only from what its owner sends. It joins the connection (NetSession) to
+// the controller: what the local well does goes out as it happens, what arrives is shown, and
+// the decisions that need both wells are made by the host (player 1 of the match): the level
+// and step interval, the rubble balance and the winner.
+//
+// Life: idle, then hosting or joining (waiting for the other side), then playing, then idle
+// again when the match ends (a stack at the top, Stop on either side, the connection lost). The
+// step timers run apart on the two machines; nothing here waits for the network.
+#pragma once
+
+#include "game/net/netsession.h"
+#include "game/rules/actions.h"
+#include "game/rules/game.h"
+#include "game/store/gamemodel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace brikx::engine {
+
+class GameController;
+
+class NetworkMatch : public QObject {
+public:
+    enum class Phase { Idle, Hosting, Joining, Playing };
+
+    NetworkMatch(GameController& controller, GameModel& model, QObject* parent = nullptr);
+    ~NetworkMatch() override;
+
+    // Starts listening on PORT (and answering discovery on DISCOVERYPORT, 0 for none). False,
+    // with the reason in words, when the port cannot be had.
+    bool host(quint16 port, QString* why = nullptr, quint16 discoveryPort = net::kDiscoveryPort);
+    // Goes to the match at ADDRESS:PORT.
+    void join(const QString& address, quint16 port);
+    // Stops hosting or joining before the match starts; a match that runs is left (the other
+    // side wins by forfeit).
+    void cancel();
+
+    Phase phase() const { return m_phase; }
+    quint16 listeningPort() const { return m_session.port(); }
+    net::NetSession& session() { return m_session; }
+    // Seeds of the match's players, host's first: from the clock, or these (tests).
+    void setSeeds(std::optional<std::pair<std::uint64_t, std::uint64_t>> seeds) { m_fixedSeeds = seeds; }
+
+    // Something a person should read: a refusal, a lost connection, a forfeit.
+    std::function<void(const QString& text)> onNotice;
+    // The phase changed (the windows that show hosting or joining follow it).
+    std::function<void()> onPhaseChanged;
+    // While hosting: a joiner was turned away (another version, noise); hosting goes on.
+    std::function<void(const QString& text)> onJoinerTurnedAway;
+
+private:
+    void setPhase(Phase phase);
+    void peerReady();
+    void begin(const net::Start& start);
+    void receive(const net::Message& message);
+    void connectionFailed(const QString& reason);
+    void stepDone(const StepResult& result);
+    void actionDone(const GameAction& action);
+    void sessionChanged();
+
+    // What goes out about the local well.
+    void sendPiece(bool evenIfSame = false);
+    void sendWell(std::uint8_t flags, int rowsRemoved, int rubbleReceived);
+    void sendCounters();
+
+    // What comes in about the other well.
+    void showPiece(const net::Piece& piece);
+    void showWell(const net::Well& well);
+    void showCounters(const net::Counters& counters);
+
+    // The host's decisions.
+    void settleRubble(int ownRowsRemoved);
+    void applyLevelRule(bool rowsRemoved);
+    void finish(PlayerId winner, net::Ending how, const QString& notice = {});
+
+    GameController& m_controller;
+    GameModel& m_model;
+    net::NetSession m_session;
+    Phase m_phase = Phase::Idle;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fixedSeeds;
+    std::optional<net::Piece> m_lastPiece;
+    std::optional<net::Counters> m_lastCounters;
+    int m_joinerRowsPending = 0;  // host: rubble the joiner sent since the host's last step
+    bool m_joinerRemovedRows = false;
+    bool m_toppedOut = false;
+    bool m_applyingRemote = false;  // a pause or continue that came from the other side
+    SessionState m_lastState = SessionState::Idle;
+};
+
+}  // namespace brikx::engine
