@@ -20,9 +20,10 @@ namespace brikx {
 
 namespace {
 
-// Waits for the main menu's first paint (or its showing minimized, when nothing is drawn), then,
-// from the next event-loop turn, lets the synthesiser's set-up go and runs MAKENEXT once a turn
-// until it says there is nothing left. A child of the menu, gone with it.
+// Waits for the main menu's first paint, then, from the next event-loop turn, lets the
+// synthesiser's set-up go and runs MAKENEXT once a turn until it says there is nothing left. A
+// menu shown minimized is never drawn, nor is one hidden at once (a network match opened from
+// the command line): start-up is over then too. A child of the menu, gone with it.
 class ShownWatch : public QObject {
 public:
     ShownWatch(QWidget* menu, std::function<bool()> makeNext) : QObject(menu), m_makeNext(std::move(makeNext))
@@ -33,9 +34,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const bool drawn = event->type() == QEvent::Paint
+        const bool over = event->type() == QEvent::Paint || event->type() == QEvent::Hide
             || (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isMinimized());
-        if (drawn && !m_started) {
+        if (over && !m_started) {
             m_started = true;
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {

@@ -42,7 +42,8 @@ TEST_F(ShellTest, StartUpLoadsTheSettingsAndPlaysTheMenuMusic)
 }
 
 // Start-up makes the main menu alone; the other windows come when first shown (every test here
-// that opens one makes it so) or, in the program, once the main menu has been drawn.
+// that opens one makes it so) or, in the program, once the main menu has been drawn, or hidden
+// before it could be (as a network match opened from the command line hides it).
 TEST_F(ShellTest, HiddenWindowsAreMadeOnceTheMainMenuIsDrawn)
 {
     seedInstallTree(m_prefix);
@@ -58,6 +59,18 @@ TEST_F(ShellTest, HiddenWindowsAreMadeOnceTheMainMenuIsDrawn)
     EXPECT_EQ(p.options()->blockSetList->count(), 4) << "made from what start-up read";
     EXPECT_EQ(p.options()->previewPictures[3]->size(), QSize(11, 44));
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+TEST_F(ShellTest, AMainMenuHiddenBeforeItIsDrawnEndsStartUpToo)
+{
+    seedInstallTree(m_prefix);
+    m_program = std::make_unique<Program>(m_app);
+    Program& p = *m_program;
+    p.finishStartUpOnceShown();
+    p.mainMenu->Show();
+    p.showGameWindow();
+    p.mainMenu->Hide();
+    EXPECT_TRUE(spinUntil([&] { return p.madeWindows().size() == 4; }));
 }
 
 // The steps of the windows not made yet still run at start-up in their places: Options' create
