@@ -143,6 +143,8 @@ struct Engine {
     std::condition_variable readyChanged;
     bool attached = false;  // to a sound device, whose rate is frequency
     bool started = false;
+    bool held = false;      // holdSetUp(true): music asked for waits for the release
+    bool asked = false;     // music was asked for while held
     bool setUpEnded = false;
     std::thread setUp;
     fluid_settings_t* settings = nullptr;
@@ -402,16 +404,21 @@ void hook(void*, Uint8* stream, int length) { engine().render(stream, length); }
 void startSetUp(Engine& e)
 {
     e.started = true;
-    e.setUp = std::thread([&e] {
-        // Reading the soundfont must never hold up a window being drawn.
-        sysinfo::runInBackground();
-        e.build();
-    });
+    e.setUp = std::thread([&e] { e.build(); });
 }
 
 }  // namespace
 
 bool isReady() { return engine().ready; }
+
+void holdSetUp(bool hold)
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.held = hold;
+    if (!hold && e.asked && !e.started)
+        startSetUp(e);
+}
 
 void prepare(int frequency)
 {
@@ -485,10 +492,14 @@ void play()
     e.wantPlaying = true;
     // The soundfont is read when music is first asked for: a program whose music is off
     // never spends the time or the memory. So is another track's.
-    if (!e.started && e.attached)
-        startSetUp(e);
-    else if (e.synth && e.wantedFont != e.loadedFont)
+    if (!e.started && e.attached) {
+        if (e.held)
+            e.asked = true;
+        else
+            startSetUp(e);
+    } else if (e.synth && e.wantedFont != e.loadedFont) {
         e.changeFont();
+    }
 }
 
 void pause()

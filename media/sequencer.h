@@ -36,6 +36,12 @@ std::string soundFont();
 // Whether the synthesiser renders; callable from any thread.
 bool isReady();
 
+// While HOLD, music that is asked to play waits, silent, for the set-up, which starts when the
+// hold is released. A program holds it until its first window is on screen: reading the
+// soundfont must not compete with that window being drawn. waitUntilReady() does not wait for
+// the release.
+void holdSetUp(bool hold);
+
 // Connects the synthesiser to the open sound device at FREQUENCY frames a second, and
 // disconnects it (the device is about to close).
 void attach(int frequency);

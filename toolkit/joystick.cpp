@@ -39,7 +39,7 @@ std::array<Stick, kSticks>& sticks()
     return s;
 }
 
-// Starts SDL's joystick support. On the loading thread for prepare(), else on the first use.
+// Starts SDL's joystick support.
 bool startJoysticks()
 {
     // SDL would otherwise take SIGINT and SIGTERM from the program.
@@ -51,21 +51,11 @@ bool startJoysticks()
     return true;
 }
 
-// What prepare()'s start on the loading thread gave; read once that thread has been joined.
-enum class Prepared { NotTried, Started, Failed };
-Prepared g_prepared = Prepared::NotTried;
-
 // SDL's joystick support is started once and kept for the program's life: every start scans
 // the machine's input devices again, which a failed capture (no stick plugged) would repeat.
 bool joysticksReady()
 {
-    static const bool ready = [] {
-        if (!audiolib::available())
-            return false;
-        if (g_prepared != Prepared::NotTried)
-            return g_prepared == Prepared::Started;
-        return startJoysticks();
-    }();
+    static const bool ready = audiolib::available() && startJoysticks();
     return ready;
 }
 
@@ -115,11 +105,6 @@ void poll(unsigned id)
 }
 
 }  // namespace
-
-void prepare()
-{
-    audiolib::preload([] { g_prepared = startJoysticks() ? Prepared::Started : Prepared::Failed; });
-}
 
 QEvent::Type JoystickEvent::eventType()
 {

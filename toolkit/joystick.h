@@ -28,11 +28,6 @@ inline constexpr int kJoy2ButtonDown = 0x3B6;
 inline constexpr int kJoy1ButtonUp = 0x3B7;
 inline constexpr int kJoy2ButtonUp = 0x3B8;
 
-// Starts loading the sound libraries, unless that has begun, and has the joystick system
-// started on their loading thread: its look at the machine's input devices then costs the
-// program's own thread nothing. For a program that captures joysticks, early on.
-void prepare();
-
 // The services return 0 for success, else a joyerr code (platform/errorcodes.h).
 
 // Captures joystick ID for RECEIVER: every PERIODMS milliseconds (held to 10 to 1000) the

@@ -2,7 +2,8 @@
 
 #include "common/names.h"
 #include "game/shell/creditstext.h"
-#include "game/shell/optionswindow.h"
+#include "game/shell/optionscore.h"
+#include "game/shell/screens.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/effectlabel.h"
@@ -71,10 +72,10 @@ CreditsWindow::CreditsWindow()
     connect(mainMenuButton, &EffectLabel::clicked, this, handler(this, &CreditsWindow::mainMenuClick));
 }
 
-void CreditsWindow::connectWindows(Form* mainMenu, OptionsWindow* options)
+void CreditsWindow::connectWindows(OptionsCore* options, Screens* screens)
 {
-    m_mainMenu = mainMenu;
     m_options = options;
+    m_screens = screens;
 }
 
 void CreditsWindow::FormShow() { m_options->playScreenMusic(names::kCreditsMidi); }
@@ -86,7 +87,7 @@ void CreditsWindow::FormClose(CloseAction& action) { action = CloseAction::None;
 void CreditsWindow::mainMenuClick()
 {
     Hide();
-    m_mainMenu->Show();
+    m_screens->showMainMenu();
 }
 
 }  // namespace brikx

@@ -13,7 +13,8 @@
 namespace brikx {
 
 class EffectLabel;
-class OptionsWindow;
+class OptionsCore;
+class Screens;
 class UrlLabel;
 
 class CreditsWindow : public Form {
@@ -22,8 +23,9 @@ class CreditsWindow : public Form {
 public:
     CreditsWindow();
 
-    // The windows this one hands over to; the main routine wires them before the loop runs.
-    void connectWindows(Form* mainMenu, OptionsWindow* options);
+    // The Options window's players, and the screens this one hands over to; the program wires
+    // them as soon as it has made the window.
+    void connectWindows(OptionsCore* options, Screens* screens);
 
     void FormShow() override;
     void FormHide() override;
@@ -39,8 +41,8 @@ public:
     EffectLabel* mainMenuButton;
 
 private:
-    Form* m_mainMenu = nullptr;
-    OptionsWindow* m_options = nullptr;
+    OptionsCore* m_options = nullptr;
+    Screens* m_screens = nullptr;
 };
 
 }  // namespace brikx

@@ -1,19 +1,19 @@
 // The program around the game window, as the game window sees it (GameServices): the settings
-// reloaded through the Options window, its media players, and the other screens.
+// reloaded through the Options window's steps, its media players, and the other screens.
 #pragma once
 
 #include "game/window/gameservices.h"
 
 namespace brikx {
 
-class Form;
 class GameModel;
-class OptionsWindow;
+class OptionsCore;
+class Screens;
 
 class ShellServices : public GameServices {
 public:
-    ShellServices(GameModel& model, Form* mainMenu, OptionsWindow* options)
-        : m_model(model), m_mainMenu(mainMenu), m_options(options)
+    ShellServices(GameModel& model, Screens& screens, OptionsCore& options)
+        : m_model(model), m_screens(screens), m_options(options)
     {
     }
 
@@ -31,8 +31,8 @@ public:
 
 private:
     GameModel& m_model;
-    Form* m_mainMenu;
-    OptionsWindow* m_options;
+    Screens& m_screens;
+    OptionsCore& m_options;
 };
 
 }  // namespace brikx

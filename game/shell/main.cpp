@@ -4,9 +4,10 @@
 #include "common/names.h"
 #include "game/net/protocol.h"
 #include "game/shell/gameprogram.h"
+#include "media/audiodevice.h"
 #include "toolkit/application.h"
-#include "toolkit/joystick.h"
 
+#include <QAccessible>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,12 +27,17 @@ int main(int argc, char** argv)
         return 2;
     }
     return brikx::runWindowProgram(argc, argv, "BRIKX 1.0", [&](brikx::Application& app) {
-        // The sound libraries load, and the joysticks are looked for, while the windows are
-        // made: the menu's music and the game window's joystick control then find them ready.
-        brikx::joystick::prepare();
+        // The accessibility bridge starts a thread for its session-bus connection when the first
+        // window shows. Started now, before the sound libraries load: while a library loads, the
+        // C library holds back every new thread of the program.
+        QAccessible::isActive();
+        // The sound libraries load while the main menu is made, for its players; the joysticks
+        // are looked for once the game window is made, after the menu is on screen.
+        brikx::audio::preload();
         app.setHelpFile(brikx::names::kHelpFile);
         program = std::make_unique<brikx::GameProgram>(app);
         program->askNamesForHighScores();
+        program->finishStartUpOnceShown();
         if (request.kind != brikx::net::NetworkRequest::Kind::None)
             QTimer::singleShot(0, [&] { program->openNetworkMatch(request); });
         return app.run();

@@ -2,10 +2,10 @@
 
 #include "assets/artwork.h"
 #include "common/names.h"
-#include "game/shell/creditswindow.h"
 #include "game/shell/creditstext.h"
+#include "game/shell/optionscore.h"
+#include "game/shell/screens.h"
 #include "game/store/gamemodel.h"
-#include "game/shell/optionswindow.h"
 #include "platform/exception.h"
 #include "platform/winpath.h"
 #include "toolkit/application.h"
@@ -69,11 +69,10 @@ MainMenu::MainMenu(GameModel& model) : m_model(model)
     connect(quitButton, &EffectLabel::clicked, this, handler(this, &MainMenu::quitClick));
 }
 
-void MainMenu::connectWindows(CreditsWindow* credits, OptionsWindow* options, Form* gameWindow)
+void MainMenu::connectWindows(OptionsCore* options, Screens* screens)
 {
-    m_credits = credits;
     m_options = options;
-    m_gameWindow = gameWindow;
+    m_screens = screens;
 }
 
 void MainMenu::FormShow()
@@ -90,19 +89,19 @@ void MainMenu::FormClose(CloseAction& action) { action = CloseAction::None; }
 void MainMenu::startClick()
 {
     Hide();
-    m_gameWindow->Show();
+    m_screens->showGameWindow();
 }
 
 void MainMenu::optionsClick()
 {
     Hide();
-    m_options->Show();
+    m_screens->showOptions();
 }
 
 void MainMenu::creditsClick()
 {
     Hide();
-    m_credits->Show();
+    m_screens->showCredits();
 }
 
 void MainMenu::helpClick()

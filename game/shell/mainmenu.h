@@ -14,8 +14,8 @@ class Banner;
 class EffectLabel;
 class GameModel;
 class Image;
-class CreditsWindow;
-class OptionsWindow;
+class OptionsCore;
+class Screens;
 
 class MainMenu : public Form {
     Q_OBJECT
@@ -23,8 +23,9 @@ class MainMenu : public Form {
 public:
     explicit MainMenu(GameModel& model);
 
-    // The windows this one hands over to; the main routine wires them before the loop runs.
-    void connectWindows(CreditsWindow* credits, OptionsWindow* options, Form* gameWindow);
+    // The Options window's steps and players, and the screens this one hands over to; the main
+    // routine wires them before the loop runs.
+    void connectWindows(OptionsCore* options, Screens* screens);
 
     void FormShow() override;
     void FormHide() override;
@@ -58,9 +59,8 @@ private:
     void showCurrent();
 
     GameModel& m_model;
-    CreditsWindow* m_credits = nullptr;
-    OptionsWindow* m_options = nullptr;
-    Form* m_gameWindow = nullptr;
+    OptionsCore* m_options = nullptr;
+    Screens* m_screens = nullptr;
     int m_current = -1;
 };
 

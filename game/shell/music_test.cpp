@@ -44,7 +44,7 @@ TEST_F(ShellTest, MenuMusicPlaysOnceAndRestartsOnReturn)
     pumpEvents(1500);
     EXPECT_NE(p.music().mode(), Mode::Playing) << "and is not played again";
 
-    p.credits->mainMenuButton->clicked();
+    p.credits()->mainMenuButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\intro.mid");
     EXPECT_EQ(p.music().mode(), Mode::Playing);
     EXPECT_LT(p.music().position(), 300);
@@ -56,7 +56,7 @@ TEST_F(ShellTest, LeavingCreditsStopsItsMusicAtOnce)
     Program& p = start();
     p.mainMenu->creditsButton->clicked();
     pumpEvents(200);
-    p.credits->mainMenuButton->clicked();
+    p.credits()->mainMenuButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\intro.mid");
     EXPECT_LT(p.music().position(), 300);
 }
@@ -66,22 +66,22 @@ TEST_F(ShellTest, MusicOffSilencesEveryScreenButThePreviewPlays)
     seedInstallTree(m_prefix);
     Program& p = start();
     p.mainMenu->optionsButton->clicked();
-    p.options->musicChoice->findChildren<QRadioButton*>().at(1)->click();  // "Music Off"
+    p.options()->musicChoice->findChildren<QRadioButton*>().at(1)->click();  // "Music Off"
     EXPECT_EQ(p.music().mode(), Mode::Stopped) << "the switch starts and stops nothing by itself";
-    p.options->mainMenuButton->clicked();
+    p.options()->mainMenuButton->clicked();
     EXPECT_EQ(value("music"), "off");
     EXPECT_NE(p.music().mode(), Mode::Playing) << "silent main menu";
     p.mainMenu->creditsButton->clicked();
     EXPECT_NE(p.music().mode(), Mode::Playing) << "silent Credits";
-    p.credits->mainMenuButton->clicked();
+    p.credits()->mainMenuButton->clicked();
 
     // The player's Play button previews the track whatever the switch says; " Go to Game"
     // stops the preview before the game window is shown.
     p.mainMenu->optionsButton->clicked();
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid");
-    p.options->musicPlayerBar->click(MediaBar::Button::Play);
+    p.options()->musicPlayerBar->click(MediaBar::Button::Play);
     EXPECT_EQ(p.music().mode(), Mode::Playing);
-    p.options->goToGameButton->clicked();
+    p.options()->goToGameButton->clicked();
     EXPECT_EQ(p.visible(), "G");
     EXPECT_NE(p.music().mode(), Mode::Playing);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
@@ -96,7 +96,7 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
 
     // A game starts long after the synthesiser's set-up; times here count from the start.
     sequencer::waitUntilReady();
-    p.gameWindow->onePlayerItem->trigger();
+    p.gameWindow()->onePlayerItem->trigger();
     ASSERT_TRUE(p.model.session().inProgress());
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid");
     EXPECT_EQ(p.music().mode(), Mode::Playing);
@@ -105,7 +105,7 @@ TEST_F(ShellTest, GameTrackRepeatsWhileAGameRunsAndStopsAfterStop)
     EXPECT_GE(watch.notices, 2);
     EXPECT_LE(watch.notices, 5) << "one notice a repetition, no chain";
 
-    p.gameWindow->stopItem->trigger();
+    p.gameWindow()->stopItem->trigger();
     const int atStop = watch.notices;
     pumpEvents(1500);
     EXPECT_NE(p.music().mode(), Mode::Playing) << "stays stopped";
@@ -121,7 +121,7 @@ TEST_F(ShellTest, RowClearSoundIsNeverCutOff)
     Program& p = start();
     p.mainMenu->startButton->clicked();
     GameServices& shell = *p.services;
-    MediaPlayer& effect = p.options->effectPlayer();
+    MediaPlayer& effect = p.optionsCore->effectPlayer();
     shell.openEffectPlayer();
     shell.playRowClear();
     pumpEvents(80);

@@ -1,9 +1,10 @@
 #include "game/shell/optionswindow.h"
 
+#include "game/shell/optionscore.h"
+#include "game/shell/screens.h"
+
 #include "assets/artwork.h"
-#include "common/names.h"
 #include "game/store/blocksets.h"
-#include "game/store/convert.h"
 #include "game/store/gamemodel.h"
 #include "game/store/settings.h"
 #include "toolkit/application.h"
@@ -14,7 +15,6 @@
 #include "toolkit/mediabar.h"
 #include "media/mediaplayer.h"
 #include "toolkit/opendialog.h"
-#include "toolkit/picture.h"
 #include "toolkit/radiogroup.h"
 
 #include <QComboBox>
@@ -43,7 +43,8 @@ int onOffItem(const std::string& value) { return value == "on" ? 0 : 1; }
 
 }  // namespace
 
-OptionsWindow::OptionsWindow(GameModel& model) : m_model(model)
+OptionsWindow::OptionsWindow(GameModel& model, OptionsCore& core, Screens& screens)
+    : m_model(model), m_core(core), m_screens(screens)
 {
     setWindowTitle("Options");
     setClientSize(404, 225);
@@ -64,14 +65,15 @@ OptionsWindow::OptionsWindow(GameModel& model) : m_model(model)
     trackField->setGeometry(125, 41, 161, 21);
     // Only a display of the track: what is typed here is never read back.
     trackField->setReadOnly(true);
-    m_musicPlayer = new MediaPlayer(this);
-    musicPlayerBar = new MediaBar(m_musicPlayer, this);
+    musicPlayerBar = new MediaBar(&m_core.musicPlayer(), this);
     musicPlayerBar->setGeometry(125, 66, 85, 25);
     selectButton = button("Select", {218, 65, 68, 30});
 
     blockSetTitle = title("Block Set Selection", {17, 131, 157, 27});
     blockSetList = new QComboBox(this);
     blockSetList->setGeometry(17, 161, 146, 21);
+    for (const std::string& item : blocksets::listItems(m_model.setCount()))
+        blockSetList->addItem(QString::fromStdString(item));
     previewTitle = title("Block Set Preview", {220, 112, 142, 27});
     previewBackdrop = new Image(this);
     previewBackdrop->setGeometry(179, 136, 218, 56);
@@ -86,16 +88,17 @@ OptionsWindow::OptionsWindow(GameModel& model) : m_model(model)
     goToGameButton = button(" Go to Game", {-2, 193, 159, 30});
     mainMenuButton = button("Back to Main Menu", {170, 194, 233, 30});
 
-    m_effectPlayer = new MediaPlayer(this);
     musicDialog = new OpenDialog(this);
     musicDialog->setTitle("Music Selection");
     musicDialog->setFilter("Midi Files|*.mid");
 
     showSettings();
+    showPreview();
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Settings)
             showSettings();
     });
+    m_core.setPreviewListener([this] { showPreview(); });
     connect(musicChoice, &RadioGroup::clicked, this, [this] { m_model.setMusicOn(musicChoice->itemIndex() == 0); });
     connect(soundChoice, &RadioGroup::clicked, this, [this] { m_model.setSoundOn(soundChoice->itemIndex() == 0); });
     // Only a pick by the player counts as a change; the show step's selection does not.
@@ -103,16 +106,16 @@ OptionsWindow::OptionsWindow(GameModel& model) : m_model(model)
     connect(selectButton, &EffectLabel::clicked, this, handler(this, &OptionsWindow::selectTrackClick));
     connect(goToGameButton, &EffectLabel::clicked, this, handler(this, &OptionsWindow::goToGameClick));
     connect(mainMenuButton, &EffectLabel::clicked, this, handler(this, &OptionsWindow::mainMenuClick));
-    connect(m_musicPlayer, &MediaPlayer::notified, this, handler(this, &OptionsWindow::musicPlayerNotify));
 }
 
-OptionsWindow::~OptionsWindow() { m_model.unsubscribe(this); }
-
-void OptionsWindow::connectWindows(Form* mainMenu, Form* gameWindow)
+OptionsWindow::~OptionsWindow()
 {
-    m_mainMenu = mainMenu;
-    m_gameWindow = gameWindow;
+    m_model.unsubscribe(this);
+    m_core.setPreviewListener({});
 }
+
+MediaPlayer& OptionsWindow::musicPlayer() { return m_core.musicPlayer(); }
+MediaPlayer& OptionsWindow::effectPlayer() { return m_core.effectPlayer(); }
 
 void OptionsWindow::showSettings()
 {
@@ -124,55 +127,16 @@ void OptionsWindow::showSettings()
     blockSetList->setCurrentIndex(set < blockSetList->count() ? set : -1);
 }
 
-void OptionsWindow::playScreenMusic(const char* subPath)
+void OptionsWindow::showPreview()
 {
-    if (!m_model.musicOn())
-        return;
-    m_musicPlayer->setFileName(m_model.installPath() + subPath);
-    m_musicPlayer->open();
-    m_musicPlayer->play();
-}
-
-void OptionsWindow::stopMusic()
-{
-    if (m_musicPlayer->isOpen())
-        m_musicPlayer->stop();
-}
-
-void OptionsWindow::showBlockPreview()
-{
-    const TSettings& settings = m_model.settings();
-    const int k = blockSetList->currentIndex();
+    const std::array<QPixmap, 7>& pictures = m_core.previewPictures();
     for (int i = 0; i < 7; ++i) {
-        const QPixmap picture =
-            loadPicture(blocksets::previewPath(settings.drive, settings.directory, k, blocksets::kLetters[i]));
-        previewPictures[i]->setPicture(picture);
-        previewPictures[i]->resize(picture.size());
+        previewPictures[i]->setPicture(pictures[i]);
+        previewPictures[i]->resize(pictures[i].size());
     }
 }
 
-void OptionsWindow::FormCreate()
-{
-    const int count = strToInt(readSetting(names::kSetNumber));
-    for (const std::string& item : blocksets::listItems(count))
-        blockSetList->addItem(QString::fromStdString(item));
-    blockSetList->setCurrentIndex(-1);
-    m_model.setSetCount(count);
-}
-
-void OptionsWindow::FormShow() { loadSettings(); }
-
-void OptionsWindow::loadSettings()
-{
-    // Every setting is taken before the first media call: a track or sound that cannot be
-    // opened must not leave settings stale, or the next hide would save stale values.
-    m_model.loadSettings();
-    m_musicPlayer->setFileName(m_model.settings().track);
-    m_effectPlayer->setFileName(m_model.installPath() + names::kMoveWave);
-    m_musicPlayer->open();
-    m_effectPlayer->open();
-    showBlockPreview();
-}
+void OptionsWindow::FormShow() { m_core.loadSettings(); }
 
 void OptionsWindow::FormHide()
 {
@@ -187,7 +151,7 @@ void OptionsWindow::blockSetPicked()
 {
     m_model.setChosenBlockSet(blockSetList->currentIndex());
     m_model.saveSettingsNow();
-    showBlockPreview();
+    m_core.showBlockPreview();
 }
 
 void OptionsWindow::selectTrackClick()
@@ -201,12 +165,13 @@ void OptionsWindow::selectTrackClick()
     // show step until another file was chosen. The player goes back to the track as well, so
     // the next game opens what the settings hold.
     musicDialog->setFileName(previous);
-    m_musicPlayer->setDeviceType(MediaPlayer::DeviceType::AutoSelect);
-    m_musicPlayer->setFileName(chosen.toStdString());
+    MediaPlayer& music = m_core.musicPlayer();
+    music.setDeviceType(MediaPlayer::DeviceType::AutoSelect);
+    music.setFileName(chosen.toStdString());
     try {
-        m_musicPlayer->open();
+        music.open();
     } catch (...) {
-        m_musicPlayer->setFileName(previous.toStdString());
+        music.setFileName(previous.toStdString());
         throw;
     }
     musicDialog->setFileName(chosen);
@@ -215,23 +180,15 @@ void OptionsWindow::selectTrackClick()
 
 void OptionsWindow::goToGameClick()
 {
-    stopMusic();
+    m_core.stopMusic();
     Hide();
-    m_gameWindow->Show();
+    m_screens.showGameWindow();
 }
 
 void OptionsWindow::mainMenuClick()
 {
     Hide();
-    m_mainMenu->Show();
-}
-
-void OptionsWindow::musicPlayerNotify()
-{
-    if (!m_model.session().inProgress())
-        return;
-    m_musicPlayer->play();
-    m_musicPlayer->setNotify(true);
+    m_screens.showMainMenu();
 }
 
 }  // namespace brikx

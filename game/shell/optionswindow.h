@@ -1,7 +1,8 @@
 // The Options window, form OptionsWindow: the music and sound switches, the track and its preview,
 // the block set and its preview. It shows and changes the game model's settings; its show step
 // loads them from the store (and opens the two players on what they name), its hide step saves
-// them. Its two media players are the program's only ones.
+// them. Those steps and the two media players, the program's only ones, are its OptionsCore's,
+// which the program makes at start-up; the window itself may be made later.
 //
 // Designed controls, by role: musicChoice RadioGroup1, soundChoice RadioGroup2, musicTitle
 // LabelEffect1, trackField Edit2, musicPlayerBar MediaPlayer1 (the player itself is
@@ -28,38 +29,23 @@ class Image;
 class MediaBar;
 class MediaPlayer;
 class OpenDialog;
+class OptionsCore;
 class RadioGroup;
+class Screens;
 
 class OptionsWindow : public Form {
     Q_OBJECT
 
 public:
-    explicit OptionsWindow(GameModel& model);
+    // A view of CORE, whose create step has run: the list holds the sets the model counts, and
+    // the controls show the settings and the preview as they stand. SCREENS are the windows
+    // this one hands over to.
+    OptionsWindow(GameModel& model, OptionsCore& core, Screens& screens);
     ~OptionsWindow() override;
 
-    // The windows this one hands over to; the main routine wires them before the loop runs.
-    void connectWindows(Form* mainMenu, Form* gameWindow);
+    MediaPlayer& musicPlayer();
+    MediaPlayer& effectPlayer();
 
-    MediaPlayer& musicPlayer() { return *m_musicPlayer; }
-    MediaPlayer& effectPlayer() { return *m_effectPlayer; }
-    // A screen's own music: when music is on, the music player opens the install path followed
-    // by SUBPATH ("\midi\intro.mid") and plays it once. Errors reach the caller.
-    void playScreenMusic(const char* subPath);
-    // Stops the music player when it is open; a player whose Open failed has nothing to stop,
-    // and its failure was reported then.
-    void stopMusic();
-
-    // The show step's work, also run as a routine by the main menu's show step and (with the
-    // hide step's save) by the game window's: the settings loaded into the model, the two
-    // players opened on the track and the row-clear sound, the block-set preview shown.
-    void loadSettings();
-
-    // Loads the rotation-1 pictures of the set selected in the list into the preview, from
-    // the install directory of the settings. Stops at the first picture that cannot be loaded
-    // ("Cannot open file %s"); the pictures after it keep what they showed.
-    void showBlockPreview();
-
-    void FormCreate() override;
     void FormShow() override;
     void FormHide() override;
     void FormClose(CloseAction& action) override;
@@ -69,7 +55,6 @@ public:
     void selectTrackClick();    // Button2Click
     void goToGameClick();       // Button5Click
     void mainMenuClick();       // Button1Click
-    void musicPlayerNotify();   // MediaPlayer1Notify
 
     RadioGroup* musicChoice;
     RadioGroup* soundChoice;
@@ -89,12 +74,12 @@ public:
 private:
     // Shows the model's settings in the controls.
     void showSettings();
+    // Shows the core's preview pictures.
+    void showPreview();
 
     GameModel& m_model;
-    MediaPlayer* m_musicPlayer;
-    MediaPlayer* m_effectPlayer;
-    Form* m_mainMenu = nullptr;
-    Form* m_gameWindow = nullptr;
+    OptionsCore& m_core;
+    Screens& m_screens;
 };
 
 }  // namespace brikx

@@ -132,7 +132,7 @@ TEST_F(ShellTest, DriveRootInstallPlaysFromTheDrive)
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     EXPECT_EQ(p.model.installPath(), "C:");
     EXPECT_EQ(p.music().fileName(), "C:\\midi\\intro.mid");
-    EXPECT_EQ(p.options->effectPlayer().fileName(), "C:\\waves\\move.wav");
+    EXPECT_EQ(p.optionsCore->effectPlayer().fileName(), "C:\\waves\\move.wav");
 }
 
 TEST_F(ShellTest, ChoosingATrackWithSelect)
@@ -148,28 +148,28 @@ TEST_F(ShellTest, ChoosingATrackWithSelect)
     });
 
     // Cancelled: nothing changes.
-    p.options->selectButton->clicked();
+    p.options()->selectButton->clicked();
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0], "Music Selection|Midi Files|*.mid|C:\\Brikx\\midi\\orvel1.mid");
-    EXPECT_EQ(p.options->trackField->text(), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(p.options()->trackField->text(), "C:\\Brikx\\midi\\orvel1.mid");
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid");
 
     // A file that cannot be opened is reported and not kept.
     answer = "C:\\Brikx\\midi\\missing.mid";
-    p.options->selectButton->clicked();
+    p.options()->selectButton->clicked();
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"The file 'C:\\Brikx\\midi\\missing.mid' was not found."}));
-    EXPECT_EQ(p.options->trackField->text(), "C:\\Brikx\\midi\\orvel1.mid");
-    EXPECT_EQ(p.options->musicDialog->fileName(), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(p.options()->trackField->text(), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(p.options()->musicDialog->fileName(), "C:\\Brikx\\midi\\orvel1.mid");
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\orvel1.mid") << "the next game opens the track";
 
     // A good file is opened at once, ready for Play, and saved at the next hide.
     answer = "C:\\Brikx\\midi\\second.mid";
-    p.options->selectButton->clicked();
-    EXPECT_EQ(p.options->trackField->text(), "C:\\Brikx\\midi\\second.mid");
+    p.options()->selectButton->clicked();
+    EXPECT_EQ(p.options()->trackField->text(), "C:\\Brikx\\midi\\second.mid");
     EXPECT_EQ(p.music().fileName(), "C:\\Brikx\\midi\\second.mid");
     EXPECT_EQ(p.music().mode(), MediaPlayer::Mode::Stopped);
     EXPECT_EQ(value("track"), "C:\\Brikx\\midi\\orvel1.mid") << "saved only when the window is hidden";
-    p.options->mainMenuButton->clicked();
+    p.options()->mainMenuButton->clicked();
     EXPECT_EQ(value("track"), "C:\\Brikx\\midi\\second.mid");
     EXPECT_EQ(m_boxes.size(), 1u);
 }
@@ -179,8 +179,8 @@ TEST_F(ShellTest, TypingIntoTheTrackBoxChangesNothingSaved)
     seedInstallTree(m_prefix);
     Program& p = start();
     p.mainMenu->optionsButton->clicked();
-    p.options->trackField->setText("C:\\elsewhere.mid");
-    p.options->mainMenuButton->clicked();
+    p.options()->trackField->setText("C:\\elsewhere.mid");
+    p.options()->mainMenuButton->clicked();
     EXPECT_EQ(value("track"), "C:\\Brikx\\midi\\orvel1.mid");
 }
 
@@ -189,24 +189,24 @@ TEST_F(ShellTest, PickingABlockSetStoresItAndPreviewsIt)
     seedInstallTree(m_prefix);
     Program& p = start();
     p.mainMenu->optionsButton->clicked();
-    const QImage before = p.options->previewPictures[0]->picture().toImage();
-    p.options->blockSetList->setCurrentIndex(2);
-    p.options->blockSetList->activated(2);
+    const QImage before = p.options()->previewPictures[0]->picture().toImage();
+    p.options()->blockSetList->setCurrentIndex(2);
+    p.options()->blockSetList->activated(2);
     EXPECT_EQ(value("bloc"), "2") << "stored at once";
-    const QImage after = p.options->previewPictures[0]->picture().toImage();
+    const QImage after = p.options()->previewPictures[0]->picture().toImage();
     EXPECT_NE(before.pixel(5, 5), after.pixel(5, 5)) << "set 3's picture";
     EXPECT_EQ(p.model.playerBlockSet(0), 0) << "the game window learns the set at its next show step";
-    p.options->goToGameButton->clicked();
+    p.options()->goToGameButton->clicked();
     EXPECT_EQ(p.model.playerBlockSet(0), 2);
     EXPECT_EQ(p.model.playerBlockSet(1), 2);
 
     // A missing picture stops the preview there: pictures before it show the new set.
-    p.gameWindow->optionsItem->trigger();
+    p.gameWindow()->optionsItem->trigger();
     fs::remove(m_prefix.hostC("Brikx/blocs/1c1.bmp"));
-    p.options->blockSetList->setCurrentIndex(1);
-    p.options->blockSetList->activated(1);
+    p.options()->blockSetList->setCurrentIndex(1);
+    p.options()->blockSetList->activated(1);
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Cannot open file C:\\Brikx\\blocs\\1c1.bmp."}));
-    EXPECT_EQ(p.options->previewPictures[1]->picture().toImage().pixel(5, 5),
+    EXPECT_EQ(p.options()->previewPictures[1]->picture().toImage().pixel(5, 5),
               QImage(QString::fromStdString(m_prefix.hostC("Brikx/blocs/1b1.bmp").string())).pixel(5, 5));
-    EXPECT_EQ(p.options->previewPictures[3]->picture().toImage().pixel(5, 5), after.pixel(5, 5)) << "set 3's d stays";
+    EXPECT_EQ(p.options()->previewPictures[3]->picture().toImage().pixel(5, 5), after.pixel(5, 5)) << "set 3's d stays";
 }

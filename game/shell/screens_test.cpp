@@ -114,17 +114,17 @@ TEST_F(ShellTest, ScreenshotsOfMainMenuOptionsAndCredits)
     EXPECT_EQ(p.mainMenu->creditsButton->toolTip(), "Who's done it!");
 
     p.mainMenu->optionsButton->clicked();
-    const QImage options = shoot(*p.options, "shell_options");
+    const QImage options = shoot(*p.options(), "shell_options");
     EXPECT_EQ(options.deviceIndependentSize(), QSizeF(404, 225));
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(p.options->previewPictures[i]->pos().y(), 142) << "piece " << i;
+        EXPECT_EQ(p.options()->previewPictures[i]->pos().y(), 142) << "piece " << i;
     EXPECT_NE(pixelAt(options, 188 + 5, 142 + 5), pixelAt(options, 182, 188)) << "piece a on the backdrop";
-    p.options->mainMenuButton->clicked();
+    p.options()->mainMenuButton->clicked();
 
     p.mainMenu->creditsButton->clicked();
-    const QImage credits = shoot(*p.credits, "shell_credits");
+    const QImage credits = shoot(*p.credits(), "shell_credits");
     EXPECT_EQ(credits.deviceIndependentSize(), QSizeF(437, 271));
-    for (const UrlLabel* link : p.credits->linkLabels) {
+    for (const UrlLabel* link : p.credits()->linkLabels) {
         EXPECT_TRUE(link->text().trimmed().isEmpty()) << "a run of blanks over the name";
         EXPECT_EQ(link->toolTip(), link->url());
     }

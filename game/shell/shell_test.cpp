@@ -25,20 +25,74 @@ TEST_F(ShellTest, StartUpLoadsTheSettingsAndPlaysTheMenuMusic)
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     EXPECT_EQ(p.visible(), "M");
     EXPECT_EQ(p.mainMenu->windowTitle(), "ORVEL");
-    EXPECT_EQ(p.options->musicChoice->itemIndex(), 0);
-    EXPECT_EQ(p.options->soundChoice->itemIndex(), 0);
-    EXPECT_EQ(p.options->blockSetList->count(), 4);
-    EXPECT_EQ(p.options->blockSetList->currentText(), "Set 1");
-    EXPECT_EQ(p.options->trackField->text(), "C:\\Brikx\\midi\\orvel1.mid");
+    EXPECT_EQ(p.options()->musicChoice->itemIndex(), 0);
+    EXPECT_EQ(p.options()->soundChoice->itemIndex(), 0);
+    EXPECT_EQ(p.options()->blockSetList->count(), 4);
+    EXPECT_EQ(p.options()->blockSetList->currentText(), "Set 1");
+    EXPECT_EQ(p.options()->trackField->text(), "C:\\Brikx\\midi\\orvel1.mid");
     EXPECT_EQ(p.model.playerBlockSet(0), 0);
     EXPECT_EQ(p.model.playerBlockSet(1), 0);
-    EXPECT_EQ(p.options->previewPictures[0]->size(), QSize(22, 33));
-    EXPECT_EQ(p.options->previewPictures[2]->size(), QSize(22, 22));
-    EXPECT_EQ(p.options->previewPictures[3]->size(), QSize(11, 44));
+    EXPECT_EQ(p.options()->previewPictures[0]->size(), QSize(22, 33));
+    EXPECT_EQ(p.options()->previewPictures[2]->size(), QSize(22, 22));
+    EXPECT_EQ(p.options()->previewPictures[3]->size(), QSize(11, 44));
     EXPECT_EQ(p.music().fileName(), installedFile("\\midi\\intro.mid"));
     EXPECT_EQ(p.music().mode(), Mode::Playing);
-    EXPECT_TRUE(p.options->effectPlayer().isOpen());
-    EXPECT_EQ(p.options->effectPlayer().fileName(), installedFile("\\waves\\move.wav"));
+    EXPECT_TRUE(p.optionsCore->effectPlayer().isOpen());
+    EXPECT_EQ(p.optionsCore->effectPlayer().fileName(), installedFile("\\waves\\move.wav"));
+}
+
+// Start-up makes the main menu alone; the other windows come when first shown (every test here
+// that opens one makes it so) or, in the program, once the main menu has been drawn, or hidden
+// before it could be (as a network match opened from the command line hides it).
+TEST_F(ShellTest, HiddenWindowsAreMadeOnceTheMainMenuIsDrawn)
+{
+    seedInstallTree(m_prefix);
+    m_program = std::make_unique<Program>(m_app);
+    Program& p = *m_program;
+    p.finishStartUpOnceShown();
+    p.mainMenu->Show();
+    EXPECT_TRUE(p.madeWindows().empty()) << "nothing but the main menu before it is drawn";
+    ASSERT_TRUE(spinUntil([&] { return p.madeWindows().size() == 4; }));
+    const std::vector<Form*> order = {p.credits(), p.options(), p.gameWindow(), p.handicap()};
+    EXPECT_EQ(p.madeWindows(), order);
+    EXPECT_EQ(p.visible(), "M");
+    EXPECT_EQ(p.options()->blockSetList->count(), 4) << "made from what start-up read";
+    EXPECT_EQ(p.options()->previewPictures[3]->size(), QSize(11, 44));
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+TEST_F(ShellTest, AMainMenuHiddenBeforeItIsDrawnEndsStartUpToo)
+{
+    seedInstallTree(m_prefix);
+    m_program = std::make_unique<Program>(m_app);
+    Program& p = *m_program;
+    p.finishStartUpOnceShown();
+    p.mainMenu->Show();
+    p.showGameWindow();
+    p.mainMenu->Hide();
+    EXPECT_TRUE(spinUntil([&] { return p.madeWindows().size() == 4; }));
+}
+
+// The steps of the windows not made yet still run at start-up in their places: Options' create
+// step (after the main menu is made), then the main menu's show step.
+TEST_F(ShellTest, StartUpErrorsKeepTheirOrderWithoutTheHiddenWindows)
+{
+    seedInstallTree(m_prefix);
+    setValue("setnumber", "four");
+    fs::remove(m_prefix.hostC("Brikx/waves/move.wav"));
+    Program& p = start();
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"'four' is not a valid integer value.",
+                                                 "The file 'C:\\Brikx\\waves\\move.wav' was not found."}));
+    EXPECT_TRUE(p.madeWindows().empty());
+    EXPECT_TRUE(p.music().isOpen()) << "the track opened before the sound failed";
+    EXPECT_NE(p.music().mode(), Mode::Playing) << "the rest of the menu's show step was abandoned: no music";
+    EXPECT_TRUE(p.optionsCore->previewPictures()[0].isNull()) << "nor was the preview loaded";
+
+    m_boxes.clear();
+    p.mainMenu->optionsButton->clicked();
+    EXPECT_EQ(p.visible(), "O");
+    EXPECT_EQ(p.options()->blockSetList->count(), 0);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"The file 'C:\\Brikx\\waves\\move.wav' was not found."}));
 }
 
 // Each screen change from its window, with what the change leaves behind.
@@ -56,13 +110,13 @@ TEST_F(ShellTest, TransitionTable)
     const std::string credits = installedFile("\\midi\\credits.mid");
     const std::vector<Row> rows = {
         {"main menu Credits", [&] { p.mainMenu->creditsButton->clicked(); }, "C", credits},
-        {"Credits Back to Main Menu", [&] { p.credits->mainMenuButton->clicked(); }, "M", intro},
+        {"Credits Back to Main Menu", [&] { p.credits()->mainMenuButton->clicked(); }, "M", intro},
         {"main menu Options", [&] { p.mainMenu->optionsButton->clicked(); }, "O", ""},
-        {"Options Back to Main Menu", [&] { p.options->mainMenuButton->clicked(); }, "M", intro},
+        {"Options Back to Main Menu", [&] { p.options()->mainMenuButton->clicked(); }, "M", intro},
         {"main menu Start", [&] { p.mainMenu->startButton->clicked(); }, "G", ""},
-        {"game window Options", [&] { p.gameWindow->optionsItem->trigger(); }, "O", ""},
-        {"Options Go to Game", [&] { p.options->goToGameButton->clicked(); }, "G", ""},
-        {"game window Exit", [&] { p.gameWindow->exitItem->trigger(); }, "M", intro},
+        {"game window Options", [&] { p.gameWindow()->optionsItem->trigger(); }, "O", ""},
+        {"Options Go to Game", [&] { p.options()->goToGameButton->clicked(); }, "G", ""},
+        {"game window Exit", [&] { p.gameWindow()->exitItem->trigger(); }, "M", intro},
         {"main menu Help", [&] { p.mainMenu->helpButton->clicked(); }, "M", intro},
         {"main menu Quit", [&] { p.mainMenu->quitButton->clicked(); }, "", ""},
     };
@@ -106,7 +160,7 @@ TEST_F(ShellTest, ArrowKeysAndEnterPressTheMainMenusButtons)
     press(Qt::Key_Right);
     press(Qt::Key_Enter);
     EXPECT_EQ(p.visible(), "O") << "Options pressed";
-    p.options->mainMenuButton->clicked();
+    p.options()->mainMenuButton->clicked();
     press(Qt::Key_Left);
     press(Qt::Key_Return);
     EXPECT_EQ(p.visible(), "G") << "Start pressed";
@@ -118,7 +172,7 @@ TEST_F(ShellTest, EveryWindowRefusesToClose)
     seedInstallTree(m_prefix);
     Program& p = start();
     const std::vector<std::pair<const char*, Form*>> windows = {
-        {"main menu", p.mainMenu}, {"Credits", p.credits}, {"Options", p.options}, {"game window", p.gameWindow}};
+        {"main menu", p.mainMenu}, {"Credits", p.credits()}, {"Options", p.options()}, {"game window", p.gameWindow()}};
     for (const auto& [name, window] : windows) {
         window->Show();
         window->Close();
@@ -138,7 +192,7 @@ TEST_F(ShellTest, TrackThatCannotOpenIsReportedOnceAndTheMenuStaysSilent)
     ASSERT_EQ(m_boxes, (std::vector<std::string>{"The file 'C:\\Brikx\\midi\\orvel1.mid' was not found."}));
     EXPECT_EQ(p.visible(), "M");
     EXPECT_FALSE(p.music().isOpen()) << "no menu music";
-    EXPECT_EQ(p.options->blockSetList->currentIndex(), 0) << "the controls were filled before the media calls";
+    EXPECT_EQ(p.options()->blockSetList->currentIndex(), 0) << "the controls were filled before the media calls";
     EXPECT_EQ(p.model.playerBlockSet(0), 0);
 
     // Leaving the silent menu stops nothing and reports nothing more; Credits plays its music.
@@ -156,7 +210,7 @@ TEST_F(ShellTest, SetNumberThatIsNotANumberLeavesTheListEmptyAndStartUpGoesOn)
     Program& p = start();
     ASSERT_GE(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], "'four' is not a valid integer value.");
-    EXPECT_EQ(p.options->blockSetList->count(), 0);
+    EXPECT_EQ(p.options()->blockSetList->count(), 0);
     EXPECT_EQ(p.visible(), "M") << "every window was created and the menu shown";
     // No set can be selected: the preview asks for the files of set -1.
     ASSERT_EQ(m_boxes.size(), 2u);
@@ -173,7 +227,7 @@ TEST_P(SetNumberCap, ListsUpToTheCapAndNamesAValueAboveIt)
     seedInstallTree(m_prefix);
     setValue("setnumber", stored);
     Program& p = start();
-    EXPECT_EQ(p.options->blockSetList->count(), listed);
+    EXPECT_EQ(p.options()->blockSetList->count(), listed);
     EXPECT_EQ(p.model.setCount(), listed);
     EXPECT_EQ(p.visible(), "M") << "start-up goes on";
     if (listed > 0) {
@@ -195,7 +249,7 @@ TEST_F(ShellTest, HelpWithAMissingInstallDirectoryRaisesNothing)
     const std::string before = winpath::currentDirectory();
     setValue("directory", "\\Gone");
     p.mainMenu->optionsButton->clicked();
-    p.options->mainMenuButton->clicked();
+    p.options()->mainMenuButton->clicked();
     m_boxes.clear();
     p.mainMenu->helpButton->clicked();
     EXPECT_EQ(winpath::currentDirectory(), before);

@@ -7,6 +7,7 @@
 #include "game/shell/gameprogram.h"
 #include "game/shell/gameshell.h"
 #include "game/shell/mainmenu.h"
+#include "game/shell/optionscore.h"
 #include "game/shell/optionswindow.h"
 #include "game/store/settings_testsupport.h"
 #include "game/window/handicapdialog.h"
@@ -89,15 +90,16 @@ inline void seedInstallTree(const TempPrefix& prefix, const std::string& folder 
 struct Program : GameProgram {
     using GameProgram::GameProgram;
 
-    MediaPlayer& music() { return options->musicPlayer(); }
-    // Which screen windows are visible, as "M C O G" letters.
+    MediaPlayer& music() { return optionsCore->musicPlayer(); }
+    // Which screen windows are visible, as "M C O G" letters; a window not made yet is not.
     std::string visible() const
     {
+        const auto shown = [](const Form* window) { return window && window->isVisible(); };
         std::string out;
-        out += mainMenu->isVisible() ? "M" : "";
-        out += credits->isVisible() ? "C" : "";
-        out += options->isVisible() ? "O" : "";
-        out += gameWindow->isVisible() ? "G" : "";
+        out += shown(mainMenu) ? "M" : "";
+        out += shown(m_credits) ? "C" : "";
+        out += shown(m_options) ? "O" : "";
+        out += shown(m_gameWindow) ? "G" : "";
         return out;
     }
 };

@@ -2,11 +2,17 @@
 // manager (started under cmake/under-x.sh when no display is set) and a session message bus
 // (started with dbus-run-session when there is none, as a desktop session always has one), in a
 // temporary prefix holding the install tree of this build:
-//   - exec to the main menu window mapped, over several starts (median and worst);
+//   - exec to the main menu window mapped, over several starts (median and worst), beside a
+//     bare Qt Widgets window started alternately with it, and the window thread's CPU time
+//     until then (a figure the load of other programs on the machine disturbs less);
 //   - the main menu idle with the banner scrolling and music off: share of one core, and the
 //     window thread's, the banner's, the sound threads' and the other threads' parts of it;
 //   - the same with the menu music on;
-//   - resident memory while the menu music plays.
+//   - resident memory while the menu music plays;
+//   - a click on Start, Options and Credits to the game window, Options or Credits mapped,
+//     clicked as soon as the main menu is mapped (sooner than a hand can) and 300 ms after;
+//   - the main menu mapped to the menu music sounding, read from what SDL's disk driver writes.
+// Usage: game_startup_bench [STARTS [GAME]]: GAME compares another build of Brikxgame.exe.
 // Prints the figures; it is a measurement, never a test.
 #include "common/names.h"
 #include "platform/prefix.h"
@@ -15,6 +21,7 @@
 #include "media/mediafixtures.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +37,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +138,15 @@ std::map<std::string, double> shares(pid_t pid, const std::map<std::string, std:
     return result;
 }
 
+// The CPU time the process's first thread (the window thread) has used, in milliseconds.
+double windowThreadCpuMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
+}
+
 long residentKb(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -186,40 +203,62 @@ void seedInstall(const fs::path& prefixRoot, bool musicOn)
         registry.writeString(name, text);
 }
 
-struct Run {
-    pid_t pid = 0;
-    double mappedMs = -1;
+struct Display {
+    xcb_connection_t* c;
+    xcb_window_t root;
+    xcb_atom_t clientList;
 };
 
-// Starts PROGRAM and waits for its window named TITLE to be mapped.
-Run start(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, const char* program, const char* title)
+// Waits up to 20 s for a window named TITLE to be mapped; returns it (0 when none came) and
+// the time it was seen.
+std::pair<xcb_window_t, Clock::time_point> waitMapped(const Display& d, const char* title)
 {
-    Run run;
     const auto t0 = Clock::now();
-    run.pid = fork();
-    if (run.pid == 0) {
-        execl(program, program, nullptr);
-        _exit(127);
-    }
     while (msSince(t0) < 20000) {
-        if (findClient(c, root, clientList, title)) {
-            run.mappedMs = msSince(t0);
-            break;
-        }
+        if (const xcb_window_t w = findClient(d.c, d.root, d.clientList, title))
+            return {w, Clock::now()};
         // Woken by the window manager's changes to the root window; the short wait bounds
         // the delay when a map comes without one.
-        if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        if (xcb_generic_event_t* e = xcb_poll_for_event(d.c)) {
             std::free(e);
             continue;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    return run;
+    return {0, Clock::now()};
 }
 
-Run startGame(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList)
+struct Run {
+    pid_t pid = 0;
+    xcb_window_t window = 0;
+    double mappedMs = -1;
+    Clock::time_point mappedAt;
+    double windowCpuMs = -1;  // the window thread's CPU time when the window was seen mapped
+};
+
+// Starts PROGRAM and waits for its window named TITLE to be mapped. QUIET leaves out what the
+// program writes on its standard error.
+Run start(const Display& d, const char* program, const char* title, bool quiet = false)
 {
-    return start(c, root, clientList, BRIKX_GAME, "ORVEL");
+    Run run;
+    const auto t0 = Clock::now();
+    run.pid = fork();
+    if (run.pid == 0) {
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+        }
+        execl(program, program, nullptr);
+        _exit(127);
+    }
+    const auto [window, at] = waitMapped(d, title);
+    if (window) {
+        run.window = window;
+        run.mappedAt = at;
+        run.mappedMs = std::chrono::duration<double, std::milli>(at - t0).count();
+        run.windowCpuMs = windowThreadCpuMs(run.pid);
+    }
+    return run;
 }
 
 void stopGame(const Run& run)
@@ -229,47 +268,118 @@ void stopGame(const Run& run)
     waitpid(run.pid, &status, 0);
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A click of the first mouse button at X,Y of WINDOW, through the XTEST extension as a hand
+// on the mouse would make it. Returns once the server has it.
+void click(const Display& d, xcb_window_t window, int x, int y)
+{
+    auto* at = xcb_translate_coordinates_reply(d.c, xcb_translate_coordinates(d.c, window, d.root, std::int16_t(x), std::int16_t(y)), nullptr);
+    if (!at)
+        return;
+    xcb_test_fake_input(d.c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, d.root, at->dst_x, at->dst_y, 0);
+    xcb_test_fake_input(d.c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(d.c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    std::free(at);
+    std::free(xcb_get_input_focus_reply(d.c, xcb_get_input_focus(d.c), nullptr));
+}
+
+// The time from a click on a main-menu button to the window it opens mapped, with the click
+// made as soon as the menu is mapped (the window may not be made yet) or SETTLEMS after.
+struct Place {
+    int x, y;
+};
+
+std::vector<double> clickTimes(const Display& d, const char* game, Place button, const char* title, int settleMs, int starts)
+{
+    std::vector<double> times;
+    for (int i = 0; i < starts; ++i) {
+        const Run run = start(d, game, "ORVEL");
+        if (run.window) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+            click(d, run.window, button.x, button.y);
+            const auto clicked = Clock::now();
+            const auto [window, at] = waitMapped(d, title);
+            if (window)
+                times.push_back(std::chrono::duration<double, std::milli>(at - clicked).count());
+        }
+        stopGame(run);
+    }
+    return times;
+}
+
+// The time from the main menu mapped to the first sound in FILE, where SDL's disk driver
+// writes what the game plays; -1 when nothing sounds within five seconds.
+double musicDelay(const Run& run, const fs::path& file)
+{
+    std::vector<char> buffer(1 << 16);
+    std::uintmax_t offset = 0;
+    const auto t0 = Clock::now();
+    while (msSince(t0) < 5000) {
+        if (const int fd = open(file.c_str(), O_RDONLY); fd >= 0) {
+            for (ssize_t got; (got = pread(fd, buffer.data(), buffer.size(), off_t(offset))) > 0; offset += std::uintmax_t(got)) {
+                if (std::any_of(buffer.begin(), buffer.begin() + got, [](char b) { return b != 0; })) {
+                    close(fd);
+                    return std::chrono::duration<double, std::milli>(Clock::now() - run.mappedAt).count();
+                }
+            }
+            close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* startsArg = argc > 1 ? argv[1] : nullptr;
+    const char* gameArg = argc > 2 ? argv[2] : nullptr;
     // Without a bus, each library that looks for one (Qt's accessibility, SDL) tries to start
     // one and fails: a cost no desktop has.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && access("/usr/bin/dbus-run-session", X_OK) == 0) {
-        execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", argv[0], startsArg, nullptr);
+        execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", argv[0], startsArg, gameArg, nullptr);
         std::perror("dbus-run-session");
         return 1;
     }
     if (!std::getenv("DISPLAY")) {
-        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], startsArg, nullptr);
+        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], startsArg, gameArg, nullptr);
         std::perror("under-x.sh");
         return 1;
     }
-    const int starts = argc > 1 ? std::atoi(argv[1]) : 7;
+    const int starts = startsArg ? std::max(1, std::atoi(startsArg)) : 7;
+    const char* game = gameArg ? gameArg : BRIKX_GAME;
     char pattern[] = "/tmp/brikx-bench-XXXXXX";
     const fs::path prefixRoot = mkdtemp(pattern);
     setenv("BRIKX_PREFIX", prefixRoot.c_str(), 1);
     brikx::prefix::ensure();
 
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Display d{xcb_connect(nullptr, nullptr), 0, 0};
+    d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
-    xcb_flush(c);
+    xcb_change_window_attributes(d.c, d.root, XCB_CW_EVENT_MASK, &mask);
+    d.clientList = atom(d.c, "_NET_CLIENT_LIST");
+    xcb_flush(d.c);
 
     for (bool musicOn : {false, true}) {
         seedInstall(prefixRoot, musicOn);
-        std::vector<double> mapped;
-        std::vector<double> bareMapped;
+        std::vector<double> mapped, bareMapped, cpu, bareCpu;
         for (int i = 0; i < starts; ++i) {
             // The yardstick is started alternately with the game, so both see the same load.
-            const Run bare = start(c, root, clientList, BRIKX_BARE_WINDOW, "BARE");
+            const Run bare = start(d, BRIKX_BARE_WINDOW, "BARE");
             bareMapped.push_back(bare.mappedMs);
+            bareCpu.push_back(bare.windowCpuMs);
             stopGame(bare);
-            const Run run = startGame(c, root, clientList);
+            const Run run = start(d, game, "ORVEL");
             mapped.push_back(run.mappedMs);
+            cpu.push_back(run.windowCpuMs);
             if (i + 1 < starts) {
                 stopGame(run);
                 continue;
@@ -288,14 +398,50 @@ int main(int argc, char** argv)
         }
         std::sort(mapped.begin(), mapped.end());
         std::sort(bareMapped.begin(), bareMapped.end());
-        const double median = mapped[mapped.size() / 2];
-        const double bareMedian = bareMapped[bareMapped.size() / 2];
         std::printf("music %-3s: exec to main menu mapped, %d starts: median %.1f ms, best %.1f ms, worst %.1f ms; "
                     "bare Qt window median %.1f ms, best %.1f ms; ratio of medians %.2f\n",
-                    musicOn ? "on" : "off", starts, median, mapped.front(), mapped.back(), bareMedian,
-                    bareMapped.front(), median / bareMedian);
+                    musicOn ? "on" : "off", starts, median(mapped), mapped.front(), mapped.back(), median(bareMapped),
+                    bareMapped.front(), median(mapped) / median(bareMapped));
+        std::printf("music %-3s: window thread CPU until mapped: median %.1f ms; bare Qt window %.1f ms; ratio %.2f\n",
+                    musicOn ? "on" : "off", median(cpu), median(bareCpu), median(cpu) / median(bareCpu));
+        std::fflush(stdout);
     }
-    xcb_disconnect(c);
+
+    // With the settings an installation writes: music on.
+    const struct {
+        const char* button;
+        Place place;
+        const char* window;
+    } buttons[] = {{"Start", {33, 110}, "BRIKX"}, {"Options", {115, 110}, "Options"}, {"Credits", {214, 110}, "Credits"}};
+    for (const auto& b : buttons) {
+        for (int settleMs : {0, 300}) {
+            std::vector<double> times = clickTimes(d, game, b.place, b.window, settleMs, starts);
+            std::sort(times.begin(), times.end());
+            std::printf("click on %-7s %s: %s mapped, %zu of %d: median %.1f ms, worst %.1f ms\n", b.button,
+                        settleMs ? "300 ms after the menu" : "as the menu maps", b.window, times.size(), starts,
+                        median(times), times.empty() ? -1.0 : times.back());
+            std::fflush(stdout);
+        }
+    }
+
+    // SDL's disk driver writes the mixed sound to a file at the pace of a sound card.
+    const fs::path sound = prefixRoot / "sound.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
+    std::vector<double> delays;
+    for (int i = 0; i < starts; ++i) {
+        fs::remove(sound);
+        // The disk driver says on standard error, each time, that it is no sound card.
+        const Run run = start(d, game, "ORVEL", true);
+        if (run.window)
+            delays.push_back(musicDelay(run, sound));
+        stopGame(run);
+    }
+    std::sort(delays.begin(), delays.end());
+    std::printf("music on : main menu mapped to the menu music sounding, %d starts: median %.1f ms, best %.1f ms, worst "
+                "%.1f ms (-1: silent for 5 s)\n",
+                starts, median(delays), delays.empty() ? -1.0 : delays.front(), delays.empty() ? -1.0 : delays.back());
+    xcb_disconnect(d.c);
     fs::remove_all(prefixRoot);
     return 0;
 }
