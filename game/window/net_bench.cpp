@@ -7,26 +7,22 @@
 //   joiner's own piece: from its move to its paint, and how late its steps come.
 // The joiner moves its piece right and back four times a second; nobody else presses anything.
 //   net_bench [SECONDS]   (default 15 a run; the bench script runs it under Xvfb with openbox)
-#include "common/names.h"
 #include "game/store/gamemodel.h"
-#include "game/window/gameservices.h"
+#include "game/window/bench_support.h"
 #include "game/window/gamewindow.h"
 #include "game/window/networkitems.h"
 #include "game/window/networkmatch.h"
 #include "game/window/playfieldview.h"
-#include "platform/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +36,7 @@ namespace {
 
 using namespace brikx;
 using namespace brikx::engine;
+using namespace brikx::engine::bench;
 
 constexpr int kRelayDelayMs = 150;
 
@@ -47,49 +44,6 @@ std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-class SilentServices : public GameServices {
-public:
-    explicit SilentServices(GameModel& model) : m_model(model) {}
-    void reloadSettings() override { m_model.loadSettings(); }
-    void playGameMusic() override {}
-    void stopMusic() override {}
-    void openEffectPlayer() override {}
-    void playRowClear() override {}
-    void showOptions() override {}
-    void showMainMenu() override {}
-
-private:
-    GameModel& m_model;
-};
-
-void storeSettings()
-{
-    Registry registry;
-    registry.setRootKey(RootKey::LocalMachine);
-    registry.openKey(names::kSettingsKey, true);
-    const std::string assets = "\\" + QString::fromUtf8(BRIKX_ASSETS_DIR).mid(1).replace('/', '\\').toStdString();
-    const std::pair<const char*, std::string> values[] = {
-        {names::kDrive, "Z:"}, {names::kDirectory, assets}, {names::kMusic, "off"}, {names::kSound, "off"},
-        {names::kBloc, "0"}, {names::kCom, "0"}, {names::kIrq, "0"}, {names::kBaud, "0"}};
-    for (const auto& [name, value] : values)
-        registry.writeString(name, value);
 }
 
 // Times the end of every paint of a well, with the column of the piece it showed.

@@ -6,23 +6,19 @@
 // runs it under Xvfb with openbox).
 //   window_bench [SECONDS]   (default 20 a level)
 #include "game/rules/playfield.h"
-#include "common/names.h"
 #include "game/store/gamemodel.h"
 #include "game/store/extras.h"
 #include "game/window/gamewindow.h"
-#include "game/window/gameservices.h"
+#include "game/window/bench_support.h"
 #include "game/window/opponentitems.h"
-#include "platform/registry.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,53 +31,13 @@ namespace {
 
 using namespace brikx;
 using namespace brikx::engine;
+using namespace brikx::engine::bench;
 
-// The program around the window, silent: its reload loads the settings the bench stored.
-class SilentServices : public GameServices {
-public:
-    explicit SilentServices(GameModel& model) : m_model(model) {}
-    void reloadSettings() override { m_model.loadSettings(); }
-    void playGameMusic() override {}
-    void stopMusic() override {}
-    void openEffectPlayer() override {}
-    void playRowClear() override {}
-    void showOptions() override {}
-    void showMainMenu() override {}
-
-private:
-    GameModel& m_model;
-};
-
-// The settings of an install in the block sets the build made, reached through drive Z:, the
-// host's root; music and sound off.
-void storeSettings()
+// The shared settings, and a measured game plays on whatever window has the focus.
+void storeWindowSettings()
 {
-    Registry registry;
-    registry.setRootKey(RootKey::LocalMachine);
-    registry.openKey(names::kSettingsKey, true);
-    const std::string assets = "\\" + QString::fromUtf8(BRIKX_ASSETS_DIR).mid(1).replace('/', '\\').toStdString();
-    const std::pair<const char*, std::string> values[] = {
-        {names::kDrive, "Z:"}, {names::kDirectory, assets}, {names::kMusic, "off"}, {names::kSound, "off"},
-        {names::kBloc, "0"}, {names::kCom, "0"}, {names::kIrq, "0"}, {names::kBaud, "0"}};
-    for (const auto& [name, value] : values)
-        registry.writeString(name, value);
-    // A measured game plays on whatever window has the focus.
+    bench::storeSettings();
     extras::write("focuspause", "off");
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Starts a game; at level 15 by a full bottom row and 139 lines, which the first step clears.
@@ -192,7 +148,7 @@ int main(int argc, char** argv)
     {
         Application app(argc, argv);
         app.setTitle("BRIKX bench");
-        storeSettings();
+        storeWindowSettings();
         GameModel model;
         SilentServices services(model);
         auto* window = app.createForm<GameWindow>(model, services);
