@@ -4,6 +4,7 @@
 #include "game/window/controlswindow.h"
 #include "game/window/gamecontroller.h"
 #include "game/window/keyboardinput.h"
+#include "game/window/menuitem.h"
 #include "game/window/scaledstage.h"
 #include "platform/exception.h"
 #include "platform/winpath.h"
@@ -22,9 +23,7 @@ namespace {
 
 QAction* choiceItem(QMenu& menu, const char* caption, const char* hint)
 {
-    QAction* action = menu.addAction(QString::fromLatin1(caption));
-    action->setStatusTip(QString::fromLatin1(hint));
-    action->setToolTip(QString::fromLatin1(hint));
+    QAction* action = hintedItem(menu, caption, hint);
     action->setCheckable(true);
     return action;
 }

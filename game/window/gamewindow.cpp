@@ -5,6 +5,7 @@
 #include "game/store/settings.h"
 #include "assets/artwork.h"
 #include "game/window/highscoreswindow.h"
+#include "game/window/menuitem.h"
 #include "game/window/playfieldview.h"
 #include "game/window/gameservices.h"
 #include "game/window/feelitems.h"
@@ -60,14 +61,6 @@ QLabel* counterLabel(QWidget* parent, int left, int top, int width, int height)
     return label;
 }
 
-QAction* item(QMenuBar* bar, const char* caption, const char* hint)
-{
-    QAction* action = bar->addAction(QString::fromLatin1(caption));
-    action->setStatusTip(QString::fromLatin1(hint));
-    action->setToolTip(QString::fromLatin1(hint));
-    return action;
-}
-
 }  // namespace
 
 GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model), m_services(services)
@@ -102,8 +95,8 @@ GameWindow::~GameWindow() { m_model.unsubscribe(this); }
 void GameWindow::makeMenu()
 {
     auto* bar = new QMenuBar;
-    onePlayerItem = item(bar, "1 Player", "Start 1 PLAYER game");
-    twoPlayersItem = item(bar, "2 Players", "Start 2 PLAYERS game");
+    onePlayerItem = hintedItem(*bar, "1 Player", "Start 1 PLAYER game");
+    twoPlayersItem = hintedItem(*bar, "2 Players", "Start 2 PLAYERS game");
     joysticksMenu = bar->addMenu(QStringLiteral("Joystick(s)"));
     joysticksMenu->menuAction()->setStatusTip(QStringLiteral("Enable/Disable Joystick(s)"));
     joysticksMenu->menuAction()->setToolTip(QStringLiteral("Enable/Disable Joystick(s)"));
@@ -115,13 +108,13 @@ void GameWindow::makeMenu()
     normalItem = gameTypeMenu->addAction(QStringLiteral("Normal"));
     gameTypeMenu->addSeparator();
     handicapItem = gameTypeMenu->addAction(QStringLiteral("Handicap"));
-    pauseItem = item(bar, "Pause", "Pause game");
+    pauseItem = hintedItem(*bar, "Pause", "Pause game");
     pauseItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     pauseItem->setShortcutContext(Qt::WindowShortcut);
-    optionsItem = item(bar, "Options", "Go to Options");
-    stopItem = item(bar, "Stop", "Stop game");
-    exitItem = item(bar, "Exit", "Exit to main screen");
-    highScoresItem = item(bar, "High Scores", "Show the ten best games");
+    optionsItem = hintedItem(*bar, "Options", "Go to Options");
+    stopItem = hintedItem(*bar, "Stop", "Stop game");
+    exitItem = hintedItem(*bar, "Exit", "Exit to main screen");
+    highScoresItem = hintedItem(*bar, "High Scores", "Show the ten best games");
     for (QAction* checkable : {joysticksOnItem, joysticksOffItem, normalItem, handicapItem})
         checkable->setCheckable(true);
     makeExtras(bar);

@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "game/store/extras.h"
 #include "game/store/gamemodel.h"
+#include "game/window/menuitem.h"
 #include "game/window/networkmatch.h"
 #include "toolkit/application.h"
 
@@ -22,14 +23,6 @@
 namespace brikx::engine {
 
 namespace {
-
-QAction* item(QMenu& menu, const char* caption, const char* hint)
-{
-    QAction* action = menu.addAction(QString::fromLatin1(caption));
-    action->setStatusTip(QString::fromLatin1(hint));
-    action->setToolTip(QString::fromLatin1(hint));
-    return action;
-}
 
 QString joinAddressText(const QHostAddress& address, quint16 port)
 {
@@ -244,8 +237,8 @@ NetworkItems::NetworkItems(GameController& controller, GameModel& model, QMenu& 
     m_match = new NetworkMatch(controller, model, this);
     m_host = new HostDialog(*m_match, window);
     m_join = new JoinDialog(*m_match, window);
-    hostItem = item(extras, "Host a network match...", "Wait for a player on another machine");
-    joinItem = item(extras, "Join a network match...", "Play a match hosted on another machine");
+    hostItem = hintedItem(extras, "Host a network match...", "Wait for a player on another machine");
+    joinItem = hintedItem(extras, "Join a network match...", "Play a match hosted on another machine");
     connect(hostItem, &QAction::triggered, this, handler(this, &NetworkItems::hostClick));
     connect(joinItem, &QAction::triggered, this, handler(this, &NetworkItems::joinClick));
 

@@ -5,6 +5,7 @@
 #include "game/store/gamemodel.h"
 #include "game/window/computerinput.h"
 #include "game/window/gamecontroller.h"
+#include "game/window/menuitem.h"
 #include "toolkit/application.h"
 
 #include <QAction>
@@ -17,14 +18,6 @@ namespace brikx::engine {
 
 namespace {
 
-QAction* item(QMenu& menu, const char* caption, const char* hint)
-{
-    QAction* action = menu.addAction(QString::fromLatin1(caption));
-    action->setStatusTip(QString::fromLatin1(hint));
-    action->setToolTip(QString::fromLatin1(hint));
-    return action;
-}
-
 std::uint64_t clockSeed(std::optional<std::uint64_t> fixed)
 {
     return fixed ? *fixed : std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
@@ -36,8 +29,8 @@ OpponentItems::OpponentItems(GameController& controller, GameModel& model, QMenu
     : QObject(parent), m_controller(controller), m_model(model)
 {
     m_computer = new ComputerInput(controller, model, this);
-    matchItem = item(extras, "Match against the computer", "Play a match against the computer");
-    watchItem = item(extras, "Watch the computer play", "The computer plays alone; any key stops it");
+    matchItem = hintedItem(extras, "Match against the computer", "Play a match against the computer");
+    watchItem = hintedItem(extras, "Watch the computer play", "The computer plays alone; any key stops it");
     strengthMenu = extras.addMenu(QStringLiteral("Computer's strength"));
     strengthMenu->menuAction()->setStatusTip(QStringLiteral("How well the computer plays"));
     auto* group = new QActionGroup(this);

@@ -5,6 +5,7 @@
 #include "game/store/scorereplays.h"
 #include "game/window/gamecontroller.h"
 #include "game/window/highscoreswindow.h"
+#include "game/window/menuitem.h"
 #include "game/window/networkmatch.h"
 #include "platform/exception.h"
 #include "platform/files.h"
@@ -34,14 +35,6 @@ ReplayPlayers playersOf(PlayMode mode)
     }
 }
 
-QAction* item(QMenu& menu, const char* caption, const char* hint)
-{
-    QAction* action = menu.addAction(QString::fromLatin1(caption));
-    action->setStatusTip(QString::fromLatin1(hint));
-    action->setToolTip(QString::fromLatin1(hint));
-    return action;
-}
-
 const char* const kFilter = "Brikx replays (*.brp);;All files (*)";
 
 }  // namespace
@@ -51,7 +44,7 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
     : QObject(parent), m_controller(controller), m_model(model), m_scores(scores)
 {
     extras.addSeparator();
-    replayLastItem = item(extras, "Replay last game", "Watch the last game again; any key stops it");
+    replayLastItem = hintedItem(extras, "Replay last game", "Watch the last game again; any key stops it");
     speedMenu = extras.addMenu(QStringLiteral("Replay speed"));
     auto* group = new QActionGroup(this);
     for (int i = 0; i < 3; ++i) {
@@ -66,8 +59,8 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
             });
         });
     }
-    saveItem = item(extras, "Save last replay...", "Save the last game's replay to a file");
-    openItem = item(extras, "Open replay...", "Watch a replay saved in a file");
+    saveItem = hintedItem(extras, "Save last replay...", "Save the last game's replay to a file");
+    openItem = hintedItem(extras, "Open replay...", "Watch a replay saved in a file");
     connect(replayLastItem, &QAction::triggered, this, handler(this, &ReplayItems::replayLastClick));
     connect(saveItem, &QAction::triggered, this, handler(this, &ReplayItems::saveClick));
     connect(openItem, &QAction::triggered, this, handler(this, &ReplayItems::openClick));
