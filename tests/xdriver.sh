@@ -152,3 +152,17 @@ all_green() {
     [ "$green" -gt $((50 * s)) ] || return 1
   done
 }
+
+# install_game BUILD PREFIX SOUND: the package's files under C:\Brikx of PREFIX and its settings
+# key, music off and sound SOUND (on or off), as the installer leaves them.
+install_game() {
+  local build=$1 prefix=$2 sound=$3
+  local reg=$build/bin/brikxreg dir=$prefix/drive_c/Brikx
+  BRIKX_PREFIX=$prefix "$reg" query 'HKLM\SOFTWARE' >/dev/null 2>&1 || true   # makes the prefix
+  mkdir -p "$dir"
+  "$build/bin/edtpack" extract "$build/dist/Brikx.edt" "$dir"
+  for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off "sound=$sound" joystick=off \
+              init=ATZ bloc=0 setnumber=4 'track=C:\Brikx\Midi\orvel1.mid'; do
+    BRIKX_PREFIX=$prefix "$reg" set 'HKLM\SOFTWARE\Orvel\Brikx' "${pair%%=*}" "${pair#*=}"
+  done
+}

@@ -16,14 +16,8 @@ start_session
 
 reg=$build/bin/brikxreg
 key='HKLM\SOFTWARE\Orvel\Brikx'
-"$reg" query 'HKLM\SOFTWARE' >/dev/null 2>&1 || true   # makes the prefix
+install_game "$build" "$BRIKX_PREFIX" off
 install_dir=$BRIKX_PREFIX/drive_c/Brikx
-mkdir -p "$install_dir"
-"$build/bin/edtpack" extract "$build/dist/Brikx.edt" "$install_dir"
-for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off sound=off joystick=off \
-            init=ATZ bloc=0 setnumber=4 'track=C:\Brikx\Midi\orvel1.mid'; do
-  "$reg" set "$key" "${pair%%=*}" "${pair#*=}"
-done
 # The player's choices: hard drop, the shadow and the holding pause on; player 1 plays on J, L,
 # I, K (left, right, turn, down), drops on Space and turns back on U. The pause on focus loss is
 # on, as the game comes.

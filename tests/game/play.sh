@@ -15,14 +15,8 @@ start_session
 # ---- install: the package's files under C:\Brikx and the settings key with music off ----
 reg=$build/bin/brikxreg
 key='HKLM\SOFTWARE\Orvel\Brikx'
-"$reg" query 'HKLM\SOFTWARE' >/dev/null 2>&1 || true   # makes the prefix
+install_game "$build" "$BRIKX_PREFIX" on
 install_dir=$BRIKX_PREFIX/drive_c/Brikx
-mkdir -p "$install_dir"
-"$build/bin/edtpack" extract "$build/dist/Brikx.edt" "$install_dir"
-for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off sound=on joystick=off \
-            init=ATZ bloc=0 setnumber=4 'track=C:\Brikx\Midi\orvel1.mid'; do
-  "$reg" set "$key" "${pair%%=*}" "${pair#*=}"
-done
 # The game plays on whatever the window manager does with the focus.
 "$reg" set "$key\Extras" focuspause off
 

@@ -23,21 +23,10 @@ start_session
 
 reg=$build/bin/brikxreg
 key='HKLM\SOFTWARE\Orvel\Brikx'
-# install PREFIX: the package's files under C:\Brikx of PREFIX and its settings key, music off.
-install() {
-  local dir=$1/drive_c/Brikx
-  BRIKX_PREFIX=$1 "$reg" query 'HKLM\SOFTWARE' >/dev/null 2>&1 || true   # makes the prefix
-  mkdir -p "$dir"
-  "$build/bin/edtpack" extract "$build/dist/Brikx.edt" "$dir"
-  for pair in drive=C: 'directory=\Brikx' com=1 irq=0 baud=2 tone=on music=off sound=off joystick=off \
-              init=ATZ bloc=0 setnumber=4 'track=C:\Brikx\Midi\orvel1.mid'; do
-    BRIKX_PREFIX=$1 "$reg" set "$key" "${pair%%=*}" "${pair#*=}"
-  done
-}
 host_prefix=$session/host
 joiner_prefix=$session/joiner
-install "$host_prefix"
-install "$joiner_prefix"
+install_game "$build" "$host_prefix" off
+install_game "$build" "$joiner_prefix" off
 
 # A port nobody listens on.
 free_port() {
