@@ -44,6 +44,21 @@ start_session() {
 xvfb_pid=
 wm_pid=
 start_x() {
+  # Now and then, with other servers starting and stopping beside it, the window manager cannot
+  # reach a fresh server (seen once in a few hundred starts); a second start has always served.
+  local try pid
+  for try in 1 2 3; do
+    start_x_once && return 0
+    echo "X session start $try failed: $x_start_failure" >&2
+    for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    for pid in $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
+  done
+  echo "$x_start_failure" >&2
+  exit 1
+}
+
+x_start_failure=
+start_x_once() {
   # A cookie of our own, so that no other program on the machine reaches the display. The
   # server takes every cookie in its file whatever display it names; the client entry for the
   # display is added once the server has chosen one.
@@ -59,7 +74,7 @@ start_x() {
   xvfb_pid=$!
   x_answered() { grep -q . "$session/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; }
   wait_for 300 x_answered
-  grep -q . "$session/display" || { echo "Xvfb did not start: $(cat "$session/xvfb.log")" >&2; exit 1; }
+  grep -q . "$session/display" || { x_start_failure="Xvfb did not start: $(cat "$session/xvfb.log")"; return 1; }
   export DISPLAY=:$(head -1 "$session/display")
   xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
   export QT_QPA_PLATFORM=xcb
@@ -72,7 +87,7 @@ start_x() {
     xprop -root _OB_THEME 2>/dev/null | grep -q "=" &&
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
   }
-  wait_for 100 wm_ready || { echo "openbox did not start: $(cat "$session/openbox.log")" >&2; exit 1; }
+  wait_for 100 wm_ready || { x_start_failure="openbox did not start: $(cat "$session/openbox.log")"; return 1; }
 }
 
 # Stops what the session started and removes it; the script's exit code stays.
