@@ -112,7 +112,17 @@ stop_started() {
 }
 
 shot() { /usr/bin/import -window root "${shot_prefix}$1.png"; }
-fail() { echo "FAIL: $*" >&2; shot failure || true; exit 1; }
+# Logs of the programs a script started, shown (their last lines) when it fails.
+fail_logs=()
+fail() {
+  echo "FAIL: $*" >&2
+  shot failure || true
+  local log
+  for log in "${fail_logs[@]}"; do
+    [ -s "$log" ] && { echo "--- the end of $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
 
 # Waits up to TENTHS tenths of a second for COMMAND to succeed.
 wait_for() {
@@ -121,12 +131,22 @@ wait_for() {
   return 1
 }
 
+# The windows xdotool finds with ARGUMENTS, one id a line. A search fails now and then when a
+# window goes while xdotool walks the tree (a dialog closing), so a search that finds nothing
+# looks once more.
+search_windows() {
+  local found
+  found=$(xdotool search "$@" 2>/dev/null) || true
+  [ -n "$found" ] || { sleep 0.05; found=$(xdotool search "$@" 2>/dev/null) || true; }
+  [ -n "$found" ] && echo "$found"
+}
+
 # The visible window named NAME exactly; with WIDTH and HEIGHT, the visible window whose name
 # holds NAME and whose size that is (the installer's window and its backdrop share a caption).
 window_of() {
   local id pattern="^$1\$"
   [ $# -lt 3 ] || pattern=$1
-  for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+  for id in $(search_windows --onlyvisible --name "$pattern"); do
     [ $# -lt 3 ] && { echo "$id"; return 0; }
     xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $(($2 * s))x$(($3 * s))" && { echo "$id"; return 0; }
   done

@@ -38,16 +38,31 @@ free_port() {
   return 1
 }
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# Whether the process PID still runs, in words for a failure.
+running() { kill -0 "$1" 2>/dev/null && echo "it runs" || echo "it has ended"; }
 
-# start PREFIX ARGUMENT: the game of PREFIX with ARGUMENT; sets started_pid.
+# start PREFIX ARGUMENT: the game of PREFIX with ARGUMENT, its output in the session's
+# PREFIX-NAME.log; sets started_pid.
 start() {
-  (cd "$1/drive_c/Brikx" && BRIKX_PREFIX=$1 exec ./Brikxgame.exe "$2") &
+  local log
+  log=$session/$(basename "$1").log
+  fail_logs+=("$log")
+  (cd "$1/drive_c/Brikx" && BRIKX_PREFIX=$1 exec ./Brikxgame.exe "$2") >>"$log" 2>&1 &
   started_pid=$!
   pids+=("$started_pid")
 }
-# The visible window named NAME of the process PID.
-window_of_pid() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -1; }
-wait_window_of() { wait_for 200 window_of_pid "$1" "$2" >/dev/null && window_of_pid "$1" "$2"; }
+# The visible window named NAME of the process PID, or nothing.
+window_of_pid() { search_windows --all --onlyvisible --pid "$1" --name "^$2\$" | head -1; }
+gone() { [ -z "$(window_of_pid "$1" "$2")" ]; }
+# Waits up to 20 s for that window and prints it.
+wait_window_of() {
+  local id
+  for _ in $(seq 200); do
+    id=$(window_of_pid "$1" "$2") && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 key() {  # WINDOW KEY...
   local w=$1; shift
   xdotool windowactivate --sync "$w" 2>/dev/null || true
@@ -89,9 +104,9 @@ shot 02_after_noise
 
 start "$joiner_prefix" "--join=127.0.0.1:$port"
 joiner_pid=$started_pid
-joiner=$(wait_window_of "$joiner_pid" BRIKX) || fail "no game window at --join"
-wait_for 100 eval '[ -z "$(window_of_pid "$host_pid" "Host a network match")" ]' || fail "the hosting dialog stayed"
-wait_for 100 eval '[ -z "$(window_of_pid "$joiner_pid" "Join a network match")" ]' || fail "the join dialog stayed"
+joiner=$(wait_window_of "$joiner_pid" BRIKX) || fail "no game window at --join ($(running "$joiner_pid"))"
+wait_for 100 gone "$host_pid" "Host a network match" || fail "the hosting dialog stayed"
+wait_for 100 gone "$joiner_pid" "Join a network match" || fail "the join dialog stayed"
 listening "$port" && fail "the host still listens once the match runs"
 # Side by side, so both are seen at once.
 xdotool windowmove "$host" 0 0 2>/dev/null || true
@@ -136,12 +151,12 @@ host=$(wait_window_of "$host_pid" BRIKX) || fail "no game window at --host"
 wait_for 100 listening "$port" || fail "the host does not listen on $port"
 start "$joiner_prefix" "--join=127.0.0.1:$port"
 joiner_pid=$started_pid
-wait_window_of "$joiner_pid" BRIKX >/dev/null || fail "no game window at --join"
-wait_for 100 eval '[ -z "$(window_of_pid "$host_pid" "Host a network match")" ]' || fail "the second match did not start"
+wait_window_of "$joiner_pid" BRIKX >/dev/null || fail "no game window at --join ($(running "$joiner_pid"))"
+wait_for 100 gone "$host_pid" "Host a network match" || fail "the second match did not start"
 sleep 2
 kill -KILL "$joiner_pid"
 killed_at=$(date +%s%N)
-notice=$(wait_for 60 window_of_pid "$host_pid" "Network match" >/dev/null && window_of_pid "$host_pid" "Network match") ||
+notice=$(wait_window_of "$host_pid" "Network match") ||
   fail "the host said nothing of the lost player"
 said_in_ms=$(( ($(date +%s%N) - killed_at) / 1000000 ))
 [ "$said_in_ms" -le 5000 ] || fail "the host took $said_in_ms ms to say the player was gone"
@@ -150,7 +165,7 @@ sleep 0.3
 shot 06_player_gone
 # Still usable: the notice goes with Enter, and a one-player game starts and runs.
 key "$notice" Return
-wait_for 50 eval '[ -z "$(window_of_pid "$host_pid" "Network match")" ]' || fail "the notice did not close"
+wait_for 50 gone "$host_pid" "Network match" || fail "the notice did not close"
 xdotool mousemove --window "$host" 34 10 click 1
 sleep 2.5
 well "$host" left "$session/a.png"
