@@ -79,13 +79,16 @@ public:
         m_thread = std::thread([this] { run(); });
     }
 
+    // Stops the thread, the lines to be left at AT.
+    void stopAt(int at)
+    {
+        m_endAt = at;
+        stop();
+    }
+
     ~Drawer()
     {
-        if (m_thread.joinable()) {
-            m_stop = 1;
-            sysinfo::wakeSleeper(m_stop);
-            m_thread.join();
-        }
+        stop();
         // Closing the connection frees its drawing context; the display keeps its attachment
         // of the shared memory until it has read all it was asked to.
         xcb_disconnect(m_connection);
@@ -98,6 +101,15 @@ public:
     std::int64_t queuedUntilNs() const { return m_queuedUntilNs; }
 
 private:
+    void stop()
+    {
+        if (m_thread.joinable()) {
+            m_stop = 1;
+            sysinfo::wakeSleeper(m_stop);
+            m_thread.join();
+        }
+    }
+
     // Puts the round where the X server reads it itself (MIT-SHM): a step then asks for a few
     // bytes instead of sending the slices' pixels. A display without the extension, or one on
     // another machine, gets the pixels.
@@ -208,6 +220,20 @@ private:
         std::uint64_t queued = 0;
         std::uint32_t serial = 1;
         int last = -1;
+        const auto present = [&](int at, std::uint64_t msc) {
+            const xcb_rectangle_t part{0, std::int16_t(at), std::uint16_t(m_target.width), std::uint16_t(m_target.height)};
+            xcb_xfixes_set_region(m_connection, m_region, 1, &part);
+            xcb_present_pixmap(m_connection, m_target.window, m_pixmap, serial++, 0, m_region,
+                               std::int16_t(m_target.origin.x()), std::int16_t(m_target.origin.y() - at), 0, 0, 0,
+                               XCB_PRESENT_OPTION_NONE, msc, 0, 0, 0, nullptr);
+        };
+        // The refresh on screen now, by the notices' clock.
+        const auto currentMsc = [&] {
+            // Microseconds a refresh, from the notices (a 60 Hz guess until two have come).
+            const double frame = m_msc > m_firstMsc ? double(m_ust - m_firstUst) / double(m_msc - m_firstMsc) : 1e6 / 60;
+            const std::int64_t nowUs = sysinfo::monotonicNs() / 1000;
+            return m_msc + std::uint64_t(std::max<double>(0, double(nowUs - std::int64_t(m_ust)) / frame));
+        };
         while (!m_stop) {
             if (!readNotices())
                 return;
@@ -215,10 +241,8 @@ private:
                 sysinfo::sleepUntilNs(sysinfo::monotonicNs() + 2000000, m_stop);
                 continue;
             }
-            // Microseconds a refresh, from the notices (a 60 Hz guess until two have come).
             const double frame = m_msc > m_firstMsc ? double(m_ust - m_firstUst) / double(m_msc - m_firstMsc) : 1e6 / 60;
-            const std::int64_t nowUs = sysinfo::monotonicNs() / 1000;
-            const std::uint64_t current = m_msc + std::uint64_t(std::max<double>(0, double(nowUs - std::int64_t(m_ust)) / frame));
+            const std::uint64_t current = currentMsc();
             // The banner's clock may be a test's own; the display's counts on the monotonic one.
             const std::int64_t clockOffset = m_clock() - sysinfo::monotonicMs();
             for (std::uint64_t msc = std::max(queued, current) + 1; msc <= current + kAhead; ++msc) {
@@ -228,17 +252,23 @@ private:
                 if (at == last)
                     continue;
                 last = at;
-                const xcb_rectangle_t part{0, std::int16_t(at), std::uint16_t(m_target.width), std::uint16_t(m_target.height)};
-                xcb_xfixes_set_region(m_connection, m_region, 1, &part);
-                xcb_present_pixmap(m_connection, m_target.window, m_pixmap, serial++, 0, m_region,
-                                   std::int16_t(m_target.origin.x()), std::int16_t(m_target.origin.y() - at), 0, 0, 0,
-                                   XCB_PRESENT_OPTION_NONE, msc, 0, 0, 0, nullptr);
+                present(at, msc);
                 m_queuedUntilNs = std::int64_t((double(m_ust) + double(msc - m_msc) * frame) * 1000);
             }
             xcb_flush(m_connection);
             // Awake again two refreshes before the queue runs out.
             const double wakeUs = double(m_ust) + (double(queued - m_msc) - 2) * frame;
             sysinfo::sleepUntilNs(std::int64_t(wakeUs * 1000), m_stop);
+        }
+        // Stopped: the frames still queued would carry the lines on past where they stopped, and
+        // a busy display may show the last of them after the toolkit's repaint. A frame for the
+        // same refresh takes the place of the one queued, so each queued refresh gets where the
+        // lines stand now.
+        if (m_stop && queued && m_endAt >= 0) {
+            const int at = m_endAt;
+            for (std::uint64_t msc = currentMsc() + 1; msc <= queued; ++msc)
+                present(at, msc);
+            xcb_flush(m_connection);
         }
     }
 
@@ -310,6 +340,7 @@ private:
     std::uint64_t m_firstUst = 0;
     std::atomic<std::int64_t> m_queuedUntilNs = 0;
     std::atomic<std::uint32_t> m_stop = 0;
+    std::atomic<int> m_endAt = -1;  // where the lines are to stay once stopped; -1: not known
     std::thread m_thread;
 };
 
@@ -357,6 +388,7 @@ void Banner::stopDrawer()
     if (!m_drawer)
         return;
     const std::int64_t queuedUntil = m_drawer->queuedUntilNs();
+    m_drawer->stopAt(position());
     m_drawer.reset();
     // The display shows the frames it holds after the thread has gone, and they may show what
     // no longer holds (the lines, where they stand, their motion): once they have shown, the
