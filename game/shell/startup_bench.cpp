@@ -12,7 +12,11 @@
 //   - a click on Start, Options and Credits to the game window, Options or Credits mapped,
 //     clicked as soon as the main menu is mapped (sooner than a hand can) and 300 ms after;
 //   - the main menu mapped to the menu music sounding, read from what SDL's disk driver writes.
-// Usage: game_startup_bench [STARTS [GAME]]: GAME compares another build of Brikxgame.exe.
+// Usage: game_startup_bench [STARTS [GAME [OTHER]]]: GAME measures another build of
+// Brikxgame.exe; OTHER, a second build (a copy of the one before a change), is started in turn
+// with GAME and the bare window, so that its start-up and resident figures come from the same
+// minutes of the same machine: on a machine others load, runs minutes apart differ more than a
+// change does.
 // Prints the figures; it is a measurement, never a test.
 #include "common/names.h"
 #include "platform/prefix.h"
@@ -342,15 +346,16 @@ int main(int argc, char** argv)
 {
     const char* startsArg = argc > 1 ? argv[1] : nullptr;
     const char* gameArg = argc > 2 ? argv[2] : nullptr;
+    const char* otherArg = argc > 3 ? argv[3] : nullptr;
     // Without a bus, each library that looks for one (Qt's accessibility, SDL) tries to start
     // one and fails: a cost no desktop has.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && access("/usr/bin/dbus-run-session", X_OK) == 0) {
-        execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", argv[0], startsArg, gameArg, nullptr);
+        execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", argv[0], startsArg, gameArg, otherArg, nullptr);
         std::perror("dbus-run-session");
         return 1;
     }
     if (!std::getenv("DISPLAY")) {
-        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], startsArg, gameArg, nullptr);
+        execl(BRIKX_UNDER_X, BRIKX_UNDER_X, argv[0], startsArg, gameArg, otherArg, nullptr);
         std::perror("under-x.sh");
         return 1;
     }
@@ -370,13 +375,24 @@ int main(int argc, char** argv)
 
     for (bool musicOn : {false, true}) {
         seedInstall(prefixRoot, musicOn);
-        std::vector<double> mapped, bareMapped, cpu, bareCpu;
+        std::vector<double> mapped, bareMapped, cpu, bareCpu, otherMapped, otherCpu;
         for (int i = 0; i < starts; ++i) {
             // The yardstick is started alternately with the game, so both see the same load.
             const Run bare = start(d, BRIKX_BARE_WINDOW, "BARE");
             bareMapped.push_back(bare.mappedMs);
             bareCpu.push_back(bare.windowCpuMs);
             stopGame(bare);
+            if (otherArg) {
+                const Run other = start(d, otherArg, "ORVEL");
+                otherMapped.push_back(other.mappedMs);
+                otherCpu.push_back(other.windowCpuMs);
+                // Resident as the game's below, the same time after its start.
+                if (i + 1 == starts) {
+                    std::this_thread::sleep_for(std::chrono::seconds(13));
+                    std::printf("music %-3s: other build: resident %ld kB\n", musicOn ? "on" : "off", residentKb(other.pid));
+                }
+                stopGame(other);
+            }
             const Run run = start(d, game, "ORVEL");
             mapped.push_back(run.mappedMs);
             cpu.push_back(run.windowCpuMs);
@@ -404,6 +420,12 @@ int main(int argc, char** argv)
                     bareMapped.front(), median(mapped) / median(bareMapped));
         std::printf("music %-3s: window thread CPU until mapped: median %.1f ms; bare Qt window %.1f ms; ratio %.2f\n",
                     musicOn ? "on" : "off", median(cpu), median(bareCpu), median(cpu) / median(bareCpu));
+        if (otherArg) {
+            std::printf("music %-3s: other build: exec to main menu mapped median %.1f ms, ratio of medians %.2f; window "
+                        "thread CPU until mapped median %.1f ms, ratio %.2f\n",
+                        musicOn ? "on" : "off", median(otherMapped), median(otherMapped) / median(bareMapped),
+                        median(otherCpu), median(otherCpu) / median(bareCpu));
+        }
         std::fflush(stdout);
     }
 
