@@ -39,6 +39,13 @@ void copy16(std::uint8_t* dst, const std::uint8_t* src)
     std::memcpy(dst, src, 16);
 }
 
+void store16BigEndian(std::uint8_t* dst, std::uint16_t value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        value = static_cast<std::uint16_t>((value << 8) | (value >> 8));
+    std::memcpy(dst, &value, 2);
+}
+
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 // Each byte with its bits in the opposite order.
@@ -59,10 +66,6 @@ constexpr std::int16_t kEmptySlot = -32768;
 // The encoder's fast path runs while more than this many input bytes are left: enough for the
 // slots of 16 positions (33 bytes) and its word-wide reads (the longest match, 18 bytes).
 constexpr std::size_t kEncodeMargin = 33;
-
-// A position's entry in the coder's chunk: its table slot, and this flag when 16 equal bytes
-// start there.
-constexpr std::uint16_t kRunFlag = 0x8000;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
 [[gnu::always_inline]] inline std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
@@ -103,11 +106,12 @@ unsigned hashOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
     return ((key * 40543u) >> 4) & (kHashEntries - 1);
 }
 
-// The slots of positions p[0] to p[count - 1], with kRunFlag where 16 equal bytes start,
-// 16 positions at a time: reads p[0] to p[count rounded up to 16, + 16]. Only the low 16 bits
-// of a key reach its slot, so 16-bit lanes give the very slots of hashOf.
-void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot)
+// The slots of positions p[0] to p[count - 1], and a bit in runs for each position where 16
+// equal bytes start, 16 positions at a time: reads p[0] to p[count rounded up to 16, + 16].
+// Only the low 16 bits of a key reach its slot, so 16-bit lanes give the very slots of hashOf.
+void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot, std::uint64_t* runs)
 {
+    std::fill(runs, runs + (count + 63) / 64, 0);
     for (std::size_t at = 0; at < count; at += 16, p += 16, slot += 16) {
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
@@ -140,9 +144,22 @@ void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot)
         run &= run >> 2;
         run &= run >> 4;
         run &= run >> 7;
-        for (unsigned starts = run & 0xFFFF; starts != 0; starts &= starts - 1)
-            slot[std::countr_zero(starts)] |= kRunFlag;
+        if ((run & 0xFFFF) != 0) [[unlikely]]
+            runs[at / 64] |= std::uint64_t{run & 0xFFFF} << (at % 64);
     }
+}
+
+// The first position from `from` on whose bit is set in runs (positions below end), or end.
+std::size_t nextRunStart(const std::uint64_t* runs, std::size_t from, std::size_t end)
+{
+    for (std::size_t word = from / 64; word * 64 < end; ++word) {
+        std::uint64_t bits = runs[word];
+        if (word == from / 64)
+            bits &= ~std::uint64_t{0} << (from % 64);
+        if (bits != 0)
+            return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+    return end;
 }
 
 // How many bytes a and b have in common from their start, at most limit (which is at most 18).
@@ -222,7 +239,12 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     if (length > kBlockSize)
         throw ELzrw1KHCompressor("A block holds at most 32783 bytes, not " + std::to_string(length));
     std::int16_t* const table = HashTable.data();
-    std::fill(table, table + kHashEntries, kEmptySlot);
+    // The fast path below marks an empty slot with the position where it ends: a position past
+    // every x it sees, so never a candidate, and one whose bytes can be read.
+    const bool fast = kLittleEndian && length > kEncodeMargin;
+    const std::size_t fastEnd = fast ? length - kEncodeMargin : 0;
+    const auto fastEmpty = static_cast<std::int16_t>(fastEnd);
+    std::fill(table, table + kHashEntries, fast ? fastEmpty : kEmptySlot);
 
     output[0] = kCompressedKind;
     std::size_t control = 1;  // where the current group's control word goes
@@ -239,14 +261,14 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     // group's end comes. The output is looked at once a group: an encoding that outgrows the
     // input inside a group is stored in the end all the same, and the group's bytes still fit.
     constexpr std::size_t kGroupBytes = 2 + 16 * 4 + 16;  // and the scratch of a literal copy
-    if (kLittleEndian && length > kEncodeMargin) {
+    if (fast) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
-        std::int16_t* __restrict slots = table;
-        const std::size_t fastEnd = length - kEncodeMargin;
+        std::uint16_t* __restrict slots = reinterpret_cast<std::uint16_t*>(table);
         const std::uint16_t* known = m_chunk.data();  // known[x - chunkStart], x below chunkEnd
         std::size_t chunkStart = 0;
         std::size_t chunkEnd = 0;
+        std::size_t runAt = 0;  // the next run's start, or chunkEnd when the chunk has none left
         while (x < fastEnd) {
             if (items == 16) {
                 if (y > length || kEncodeAreaSize - y < kGroupBytes)
@@ -260,34 +282,30 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             }
             if (x >= chunkEnd) {
                 const std::size_t count = std::min(kChunk, fastEnd - x);
-                chunkSlots(in + x, count, m_chunk.data());
+                chunkSlots(in + x, count, m_chunk.data(), m_runs.data());
                 chunkStart = x;
                 chunkEnd = x + count;
+                runAt = chunkStart + nextRunStart(m_runs.data(), 0, count);
+            } else if (x > runAt) [[unlikely]] {
+                // A copy or a run went past it.
+                runAt = chunkStart + nextRunStart(m_runs.data(), x - chunkStart, chunkEnd - chunkStart);
             }
 
-            // Literals up to the group's end or the stretch's, or a copy or run that stops them.
+            // Literals up to the group's end, the chunk's or the next run, or a copy that
+            // stops them.
             const std::size_t first = x;
-            const std::size_t stop = std::min<std::size_t>(x + (16 - items), chunkEnd);
+            const std::size_t stop = std::min<std::size_t>(x + (16 - items), runAt);
             std::ptrdiff_t candidate = 0;
-            unsigned found = 0;  // 1: a copy from candidate; 2: a run
             for (; x < stop; ++x) {
                 const unsigned slot = known[x - chunkStart];
-                if (slot & kRunFlag) [[unlikely]] {
-                    found = 2;
-                    break;
-                }
-                const std::ptrdiff_t c = slots[slot];
-                slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-                // An empty slot, or a position of 32768 and more, is negative and lies more
-                // than 4095 back from any x: one test of the distance rules out all three.
-                // Its low 15 bits name a position inside the block, so the bytes' test may
-                // read there whatever the slot holds and needs no branch of its own.
-                const std::size_t differ =
-                    static_cast<std::uint32_t>((load32(in + (c & 0x7FFF)) ^ load32(in + x)) << 8) |
-                    ((x - static_cast<std::size_t>(c)) & ~kMaxDistance);
-                if (differ == 0) {
-                    candidate = c;
-                    found = 1;
+                const std::size_t c = slots[slot];
+                slots[slot] = static_cast<std::uint16_t>(x);
+                // A match when the 3 bytes are equal and c lies 1 to 4095 back, in one test:
+                // unequal bytes land at 2^40 and more, a c too far back or past x (an empty
+                // slot) wraps around or passes 4095 in the distance's part.
+                const std::uint64_t differ = std::uint64_t{load32(in + c) ^ load32(in + x)} << 40;
+                if (differ + (c + kMaxDistance - x) <= kMaxDistance) {
+                    candidate = static_cast<std::ptrdiff_t>(c);
                     break;
                 }
             }
@@ -296,17 +314,16 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             y += literals;
             items += literals;
             word <<= literals;
-            if (found == 1) {
+            if (x < stop) {
                 const std::size_t back = x - static_cast<std::size_t>(candidate);
                 const std::size_t matched = matchLength18(in + x, in + candidate);
-                const auto value = static_cast<unsigned>(back * 16 + (matched - kMinMatch));
-                out[y] = static_cast<std::uint8_t>(value >> 8);
-                out[y + 1] = static_cast<std::uint8_t>(value);
+                const auto value = static_cast<std::uint16_t>(back * 16 + (matched - kMinMatch));
+                store16BigEndian(out + y, value);
                 x += matched;
                 y += 2;
                 ++items;
                 word = (word << 1) | 1;
-            } else if (found == 2) {
+            } else if (x == runAt && x < chunkEnd && items < 16) {
                 const std::uint8_t v = in[x];
                 const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
                 out[y] = 0;
@@ -319,6 +336,8 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 word = (word << 1) | 1;
             }
         }
+        for (std::int16_t& entry : HashTable)
+            entry = entry == fastEmpty ? kEmptySlot : entry;
     }
 
     // The careful path for the last bytes of the block.

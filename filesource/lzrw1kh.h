@@ -93,9 +93,10 @@ private:
     std::array<std::int16_t, lzrw1kh::kHashEntries> HashTable;
 
     // The slots of a stretch of positions, worked out ahead of the encoder a few hundred at a
-    // time (with a flag where a run of 16 starts).
+    // time, and a bit for each of them where a run of 16 starts.
     static constexpr std::size_t kChunk = 512;
     std::array<std::uint16_t, kChunk + 16> m_chunk;
+    std::array<std::uint64_t, kChunk / 64> m_runs;
 };
 
 // Expands the encoded block block[0, length) into output, which must hold kBlockSize bytes,
