@@ -114,38 +114,43 @@ void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot, s
     std::fill(runs, runs + (count + 63) / 64, 0);
     for (std::size_t at = 0; at < count; at += 16, p += 16, slot += 16) {
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
+        // A 16-bit lane of the bytes from p holds the first two bytes of an even position,
+        // one from p + 1 those of an odd position: the key is the lane's low byte moved up 8,
+        // its high byte moved up 4, and the low byte of the lane two bytes on.
+        const auto load = [p](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)); };
         const __m128i multiplier = _mm_set1_epi16(static_cast<short>(40543));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-        const auto slots8 = [&](__m128i k0, __m128i k1, __m128i k2) {
-            const __m128i key = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(k0, 8), _mm_slli_epi16(k1, 4)), k2);
+        const __m128i highByte = _mm_set1_epi16(0x0FF0);
+        const __m128i lowByte = _mm_set1_epi16(0x00FF);
+        const auto slots8 = [&](__m128i pair, __m128i next) {
+            const __m128i key = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(pair, 8), _mm_and_si128(_mm_srli_epi16(pair, 4), highByte)),
+                                              _mm_and_si128(next, lowByte));
             return _mm_srli_epi16(_mm_mullo_epi16(key, multiplier), 4);
         };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
-                         slots8(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero), _mm_unpacklo_epi8(b2, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + 8),
-                         slots8(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero), _mm_unpackhi_epi8(b2, zero)));
-        // Bit i: p[i] equals p[i + 1], for i up to 31.
-        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
-        std::uint32_t run = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, b1))) |
-                            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c0, c1))) << 16);
+        const __m128i b0 = load(0);
+        const __m128i b1 = load(1);
+        const __m128i even = slots8(b0, load(2));
+        const __m128i odd = slots8(b1, load(3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot), _mm_unpacklo_epi16(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + 8), _mm_unpackhi_epi16(even, odd));
+        // Bit i: p[i] equals p[i + 1]. A run of 16 that starts here has p[14] equal to p[15]
+        // or p[15] equal to p[16]; only then are the next 16 bytes looked at.
+        std::uint32_t run = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, b1)));
+        if ((run & 0xC000) == 0) [[likely]]
+            continue;
+        run |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(16), load(17)))) << 16;
 #else
+        for (unsigned i = 0; i < 16; ++i)
+            slot[i] = static_cast<std::uint16_t>(hashOf(p[i], p[i + 1], p[i + 2]));
         std::uint32_t run = 0;
         for (unsigned i = 0; i < 32; ++i)
             run |= std::uint32_t{p[i] == p[i + 1]} << i;
-        for (unsigned i = 0; i < 16; ++i)
-            slot[i] = static_cast<std::uint16_t>(hashOf(p[i], p[i + 1], p[i + 2]));
 #endif
         // Bit i: p[i] to p[i + 15] are equal, that is 15 neighbours in a row from i on.
         run &= run >> 1;
         run &= run >> 2;
         run &= run >> 4;
         run &= run >> 7;
-        if ((run & 0xFFFF) != 0) [[unlikely]]
-            runs[at / 64] |= std::uint64_t{run & 0xFFFF} << (at % 64);
+        runs[at / 64] |= std::uint64_t{run & 0xFFFF} << (at % 64);
     }
 }
 
