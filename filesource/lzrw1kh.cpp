@@ -34,6 +34,11 @@ void copy8(std::uint8_t* dst, const std::uint8_t* src)
     std::memcpy(dst, src, 8);
 }
 
+void copy2(std::uint8_t* dst, const std::uint8_t* src)
+{
+    std::memcpy(dst, src, 2);
+}
+
 void copy16(std::uint8_t* dst, const std::uint8_t* src)
 {
     std::memcpy(dst, src, 16);
@@ -454,10 +459,12 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                 ip += 2;
                 unsigned used = 0;  // items of the group done
                 while (bits != 0) {
-                    const auto literals = static_cast<unsigned>(std::countr_zero(bits));
-                    bits >>= literals;
-                    bits >>= 1;
-                    used += literals + 1;
+                    // The next copy or run is item `item`: the items before it are literals.
+                    // Clearing the lowest bit keeps the step from one item to the next short.
+                    const auto item = static_cast<unsigned>(__builtin_ctz(bits));
+                    bits &= bits - 1;
+                    const unsigned literals = item - used;
+                    used = item + 1;
                     copy16(op, ip);
                     ip += literals;
                     op += literals;
@@ -487,7 +494,12 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
                         damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
                                 std::to_string(distance) + " bytes back, before the block's start (" +
                                 std::to_string(op - output) + " bytes out)");
-                    if (distance >= 8) [[likely]] {
+                    if (distance >= 16) [[likely]] {
+                        // Bytes 16 and 17 come from the 16 just written when the distance is
+                        // 16 or 17, and from before this copy otherwise.
+                        copy16(op, src);
+                        copy2(op + 16, src + 16);
+                    } else if (distance >= 8) {
                         // Each word reads only bytes that the words before it have written.
                         copy8(op, src);
                         copy8(op + 8, src + 8);
