@@ -68,6 +68,11 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 // every position, which spares the fast path a test.
 constexpr std::int16_t kEmptySlot = -32768;
 
+// An empty slot of the fast path's table: tag 0 and a position past every position the fast
+// path sees (it ends 33 bytes before the largest block), whose difference from any entry of
+// a position below 32768 is never 1 to 4095.
+constexpr std::uint32_t kTaggedEmpty = 32767;
+
 // The encoder's fast path runs while more than this many input bytes are left: enough for the
 // slots of 16 positions (33 bytes) and its word-wide reads (the longest match, 18 bytes).
 constexpr std::size_t kEncodeMargin = 33;
@@ -248,13 +253,12 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
 {
     if (length > kBlockSize)
         throw ELzrw1KHCompressor("A block holds at most 32783 bytes, not " + std::to_string(length));
-    std::int16_t* const table = HashTable.data();
-    // The fast path below marks an empty slot with the position where it ends: a position past
-    // every x it sees, so never a candidate, and one whose bytes can be read.
     const bool fast = kLittleEndian && length > kEncodeMargin;
     const std::size_t fastEnd = fast ? length - kEncodeMargin : 0;
-    const auto fastEmpty = static_cast<std::int16_t>(fastEnd);
-    std::fill(table, table + kHashEntries, fast ? fastEmpty : kEmptySlot);
+    if (fast)
+        m_tagged.fill(kTaggedEmpty);
+    else
+        HashTable.fill(kEmptySlot);
 
     output[0] = kCompressedKind;
     std::size_t control = 1;  // where the current group's control word goes
@@ -274,7 +278,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     if (fast) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
-        std::uint16_t* __restrict slots = reinterpret_cast<std::uint16_t*>(table);
+        std::uint32_t* __restrict slots = m_tagged.data();
         const std::uint16_t* known = m_chunk.data();  // known[x - chunkStart], x below chunkEnd
         std::size_t chunkStart = 0;
         std::size_t chunkEnd = 0;
@@ -305,17 +309,16 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             // stops them.
             const std::size_t first = x;
             const std::size_t stop = std::min<std::size_t>(x + (16 - items), runAt);
-            std::ptrdiff_t candidate = 0;
+            std::size_t candidate = 0;
             for (; x < stop; ++x) {
                 const unsigned slot = known[x - chunkStart];
-                const std::size_t c = slots[slot];
-                slots[slot] = static_cast<std::uint16_t>(x);
-                // A match when the 3 bytes are equal and c lies 1 to 4095 back, in one test:
-                // unequal bytes land at 2^40 and more, a c too far back or past x (an empty
-                // slot) wraps around or passes 4095 in the distance's part.
-                const std::uint64_t differ = std::uint64_t{load32(in + c) ^ load32(in + x)} << 40;
-                if (differ + (c + kMaxDistance - x) <= kMaxDistance) {
-                    candidate = static_cast<std::ptrdiff_t>(c);
+                const std::uint32_t entry = (load32(in + x + 1) << 16) | static_cast<std::uint32_t>(x);
+                const std::uint32_t before = slots[slot];
+                slots[slot] = entry;
+                // Equal tags in one slot mean equal bytes: the difference of the entries is
+                // then the distance, and any other difference is 61441 or more.
+                if (entry - before - 1 < kMaxDistance) {
+                    candidate = before & 0xFFFF;
                     break;
                 }
             }
@@ -325,7 +328,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             items += literals;
             word <<= literals;
             if (x < stop) {
-                const std::size_t back = x - static_cast<std::size_t>(candidate);
+                const std::size_t back = x - candidate;
                 const std::size_t matched = matchLength18(in + x, in + candidate);
                 const auto value = static_cast<std::uint16_t>(back * 16 + (matched - kMinMatch));
                 store16BigEndian(out + y, value);
@@ -346,8 +349,11 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 word = (word << 1) | 1;
             }
         }
-        for (std::int16_t& entry : HashTable)
-            entry = entry == fastEmpty ? kEmptySlot : entry;
+        // The careful path goes on with the positions alone.
+        for (int slot = 0; slot < kHashEntries; ++slot) {
+            const auto position = static_cast<std::int16_t>(m_tagged[slot] & 0xFFFF);
+            HashTable[slot] = position == static_cast<std::int16_t>(kTaggedEmpty) ? kEmptySlot : position;
+        }
     }
 
     // The careful path for the last bytes of the block.
