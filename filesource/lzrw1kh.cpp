@@ -68,10 +68,11 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 // every position, which spares the fast path a test.
 constexpr std::int16_t kEmptySlot = -32768;
 
-// An empty slot of the fast path's table: tag 0 and a position past every position the fast
-// path sees (it ends 33 bytes before the largest block), whose difference from any entry of
-// a position below 32768 is never 1 to 4095.
-constexpr std::uint32_t kTaggedEmpty = 32767;
+// An empty slot of the fast path's table: tag 0 and position 32768, past every position the
+// fast path sees, whose difference from any entry of a position below 32768 is never 1 to
+// 4095. Its low 16 bits are the classic table's empty slot.
+constexpr std::uint32_t kTaggedEmpty = 0x8000;
+static_assert(static_cast<std::int16_t>(kTaggedEmpty) == kEmptySlot);
 
 // The encoder's fast path runs while more than this many input bytes are left: enough for the
 // slots of 16 positions (33 bytes) and its word-wide reads (the longest match, 18 bytes).
@@ -275,6 +276,10 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     // group's end comes. The output is looked at once a group: an encoding that outgrows the
     // input inside a group is stored in the end all the same, and the group's bytes still fit.
     constexpr std::size_t kGroupBytes = 2 + 16 * 4 + 16;  // and the scratch of a literal copy
+    // The fast path sets the bit of each copy or run in its place in the control word, so
+    // that literals leave the word alone.
+    constexpr std::uint16_t kItemBit[16] = {0x8000, 0x4000, 0x2000, 0x1000, 0x800, 0x400, 0x200, 0x100,
+                                            0x80,   0x40,   0x20,   0x10,   0x8,   0x4,   0x2,   0x1};
     if (fast) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
@@ -326,7 +331,6 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             copy16(out + y, in + first);
             y += literals;
             items += literals;
-            word <<= literals;
             if (x < stop) {
                 const std::size_t back = x - candidate;
                 const std::size_t matched = matchLength18(in + x, in + candidate);
@@ -334,8 +338,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 store16BigEndian(out + y, value);
                 x += matched;
                 y += 2;
-                ++items;
-                word = (word << 1) | 1;
+                word |= kItemBit[items++];
             } else if (x == runAt && x < chunkEnd && items < 16) {
                 const std::uint8_t v = in[x];
                 const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
@@ -345,15 +348,14 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 out[y + 3] = v;
                 x += run;
                 y += 4;
-                ++items;
-                word = (word << 1) | 1;
+                word |= kItemBit[items++];
             }
         }
-        // The careful path goes on with the positions alone.
-        for (int slot = 0; slot < kHashEntries; ++slot) {
-            const auto position = static_cast<std::int16_t>(m_tagged[slot] & 0xFFFF);
-            HashTable[slot] = position == static_cast<std::int16_t>(kTaggedEmpty) ? kEmptySlot : position;
-        }
+        // The careful path goes on with the items' bits shifted in one at a time, and with
+        // the positions alone.
+        word >>= 16 - items;
+        for (int slot = 0; slot < kHashEntries; ++slot)
+            HashTable[slot] = static_cast<std::int16_t>(m_tagged[slot]);
     }
 
     // The careful path for the last bytes of the block.
