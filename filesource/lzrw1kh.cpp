@@ -224,6 +224,138 @@ std::string at(std::size_t x)
     return " at block byte " + std::to_string(x);
 }
 
+// The expander's fast path from ip and op on, one group at a time while both buffers have
+// room for a whole group: its control word, 16 items of up to 4 bytes and the overrun of a
+// 16-byte literal copy on the input side; 16 copies of 18 bytes and the overrun of the last on
+// the output side. A run can fill more: it is checked on its own, and the group goes on by
+// the careful path when the room is gone, with `word` set for it. Literals up to the next copy
+// or run go in one 16-byte copy; copies write whole words. The bytes written past an item are
+// scratch that later items overwrite. The control word is turned around so that item k is
+// bit k: the count of trailing zeros is the next copy or run.
+struct ExpandRoom {
+    const std::uint8_t* block;
+    std::uint8_t* output;
+    const std::uint8_t* ipLast;  // where a group may start
+    std::uint8_t* opLast;
+};
+
+// Runs groups while op is at most opEnd; false when a run left too little room and the
+// careful path is to take the group's remaining items. Copies are tested for reaching before
+// the block's start only while one can (kChecked).
+template <bool kChecked>
+[[gnu::always_inline]] inline bool expandGroups(const ExpandRoom& room, std::uint8_t* opEnd, const std::uint8_t*& ipAt,
+                                                std::uint8_t*& opAt, std::uint32_t& word)
+{
+    // Kept in locals: the stores through op could otherwise be the references themselves.
+    const std::uint8_t* ip = ipAt;
+    std::uint8_t* op = opAt;
+    const std::uint8_t* const block = room.block;
+    std::uint8_t* const output = room.output;
+    const std::uint8_t* const ipLast = room.ipLast;
+    std::uint8_t* const opLast = room.opLast;
+    while (ip <= ipLast && op <= opEnd) {
+        const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
+        unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
+        ip += 2;
+        unsigned used = 0;  // items of the group done
+        while (bits != 0) {
+            // The next copy or run is item `item`: the items before it are literals.
+            // Clearing the lowest bit keeps the step from one item to the next short.
+            const auto item = static_cast<unsigned>(__builtin_ctz(bits));
+            bits &= bits - 1;
+            const unsigned literals = item - used;
+            used = item + 1;
+            copy16(op, ip);
+            ip += literals;
+            op += literals;
+
+            std::uint16_t raw;
+            std::memcpy(&raw, ip, 2);
+            const unsigned item16 = ((raw & 0xFFu) << 8) | (raw >> 8);  // high byte first
+            const std::size_t distance = item16 >> 4;
+            if (distance == 0) [[unlikely]] {
+                const std::size_t count = ((std::size_t{ip[1]} << 8) | ip[2]) + kMinRun;
+                if (count > static_cast<std::size_t>(output + kBlockSize - op))
+                    damaged("the run" + at(static_cast<std::size_t>(ip - block)) +
+                            " expands the block past 32783 bytes");
+                std::memset(op, ip[3], count);
+                op += count;
+                ip += 4;
+                if (op > opLast) {
+                    // The careful path takes the group's remaining items.
+                    word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + used)) |
+                                                      (std::uint64_t{0x8000} << used));
+                    ipAt = ip;
+                    opAt = op;
+                    return false;
+                }
+                continue;
+            }
+            const std::uint8_t* src = op - distance;
+            if (kChecked && src < output) [[unlikely]]
+                damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
+                        std::to_string(distance) + " bytes back, before the block's start (" +
+                        std::to_string(op - output) + " bytes out)");
+            if (distance >= 16) [[likely]] {
+                // Bytes 16 and 17 come from the 16 just written when the distance is
+                // 16 or 17, and from before this copy otherwise.
+                copy16(op, src);
+                copy2(op + 16, src + 16);
+            } else if (distance >= 8) {
+                // Each word reads only bytes that the words before it have written.
+                copy8(op, src);
+                copy8(op + 8, src + 8);
+                copy8(op + 16, src + 16);
+            } else {
+                repeatPattern(op, distance);
+            }
+            op += (item16 & 15u) + kMinMatch;
+            ip += 2;
+        }
+        copy16(op, ip);
+        ip += 16 - used;
+        op += 16 - used;
+    }
+    ipAt = ip;
+    opAt = op;
+    return true;
+}
+
+[[gnu::always_inline]] inline void expandFast(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op,
+                                              std::uint32_t& word)
+{
+    // From 4095 bytes out on, no copy can reach before the block's start.
+    if (expandGroups<true>(room, std::min(room.opLast, room.output + kMaxDistance), ip, op, word))
+        expandGroups<false>(room, room.opLast, ip, op, word);
+}
+
+using ExpandFast = void (*)(const ExpandRoom&, const std::uint8_t*&, std::uint8_t*&, std::uint32_t&);
+
+void expandFastBaseline(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op, std::uint32_t& word)
+{
+    expandFast(room, ip, op, word);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same for processors with BMI1 and BMI2 (from 2013 on), whose one-instruction bit
+// operations take the step from item to item a good deal faster.
+[[gnu::target("bmi,bmi2")]] void expandFastBmi(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op,
+                                               std::uint32_t& word)
+{
+    expandFast(room, ip, op, word);
+}
+#endif
+
+ExpandFast pickExpandFast()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+        return expandFastBmi;
+#endif
+    return expandFastBaseline;
+}
+
 }  // namespace
 
 BlockCoder::BlockCoder()
@@ -441,91 +573,15 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     std::size_t x = 1;
     std::size_t y = 0;
 
-    // Fast path, one group at a time while both buffers have room for a whole group: its
-    // control word, 16 items of up to 4 bytes and the overrun of a 16-byte literal copy on the
-    // input side; 16 copies of 18 bytes and the overrun of the last on the output side. A run
-    // can fill more: it is checked on its own, and the group goes on by the careful path when
-    // the room is gone. Literals up to the next copy or run go in one 16-byte copy; copies
-    // write whole words. The bytes written past an item are scratch that later items overwrite.
-    // The control word is turned around so that item k is bit k, and the bits are shifted out
-    // as the items are done: the count of trailing zeros is the count of literals up to the
-    // next copy or run.
+    // Fast path while both buffers have room for a whole group (see expandFast).
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
     if (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        static const ExpandFast fastest = pickExpandFast();
+        const ExpandRoom room{block, output, block + length - kGroupInput, output + kBlockSize - kGroupOutput};
         const std::uint8_t* ip = block + x;
         std::uint8_t* op = output + y;
-        const std::uint8_t* const ipLast = block + length - kGroupInput;  // where a group may start
-        std::uint8_t* const opLast = output + kBlockSize - kGroupOutput;
-        // Runs groups while op is at most opEnd; false when a run left too little room and the
-        // careful path is to take the group's remaining items. Copies are tested for reaching
-        // before the block's start only while one can: from 4095 bytes out on, none can.
-        const auto groups = [&](auto checked, std::uint8_t* opEnd) {
-            while (ip <= ipLast && op <= opEnd) {
-                const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
-                unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
-                ip += 2;
-                unsigned used = 0;  // items of the group done
-                while (bits != 0) {
-                    // The next copy or run is item `item`: the items before it are literals.
-                    // Clearing the lowest bit keeps the step from one item to the next short.
-                    const auto item = static_cast<unsigned>(__builtin_ctz(bits));
-                    bits &= bits - 1;
-                    const unsigned literals = item - used;
-                    used = item + 1;
-                    copy16(op, ip);
-                    ip += literals;
-                    op += literals;
-
-                    std::uint16_t raw;
-                    std::memcpy(&raw, ip, 2);
-                    const unsigned item16 = ((raw & 0xFFu) << 8) | (raw >> 8);  // high byte first
-                    const std::size_t distance = item16 >> 4;
-                    if (distance == 0) [[unlikely]] {
-                        const std::size_t count = ((std::size_t{ip[1]} << 8) | ip[2]) + kMinRun;
-                        if (count > static_cast<std::size_t>(output + kBlockSize - op))
-                            damaged("the run" + at(static_cast<std::size_t>(ip - block)) +
-                                    " expands the block past 32783 bytes");
-                        std::memset(op, ip[3], count);
-                        op += count;
-                        ip += 4;
-                        if (op > opLast) {
-                            // The careful path takes the group's remaining items.
-                            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + used)) |
-                                                              (std::uint64_t{0x8000} << used));
-                            return false;
-                        }
-                        continue;
-                    }
-                    const std::uint8_t* src = op - distance;
-                    if (checked && src < output) [[unlikely]]
-                        damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
-                                std::to_string(distance) + " bytes back, before the block's start (" +
-                                std::to_string(op - output) + " bytes out)");
-                    if (distance >= 16) [[likely]] {
-                        // Bytes 16 and 17 come from the 16 just written when the distance is
-                        // 16 or 17, and from before this copy otherwise.
-                        copy16(op, src);
-                        copy2(op + 16, src + 16);
-                    } else if (distance >= 8) {
-                        // Each word reads only bytes that the words before it have written.
-                        copy8(op, src);
-                        copy8(op + 8, src + 8);
-                        copy8(op + 16, src + 16);
-                    } else {
-                        repeatPattern(op, distance);
-                    }
-                    op += (item16 & 15u) + kMinMatch;
-                    ip += 2;
-                }
-                copy16(op, ip);
-                ip += 16 - used;
-                op += 16 - used;
-            }
-            return true;
-        };
-        if (groups(std::true_type{}, std::min(opLast, output + kMaxDistance)))
-            groups(std::false_type{}, opLast);
+        fastest(room, ip, op, word);
         x = static_cast<std::size_t>(ip - block);
         y = static_cast<std::size_t>(op - output);
     }
