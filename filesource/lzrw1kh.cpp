@@ -447,6 +447,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             const std::size_t first = x;
             const std::size_t stop = std::min<std::size_t>(x + (16 - items), runAt);
             std::size_t candidate = 0;
+#pragma GCC unroll 2
             for (; x < stop; ++x) {
                 const unsigned slot = known[x - chunkStart];
                 const std::uint32_t entry = (load32(in + x + 1) << 16) | static_cast<std::uint32_t>(x);
