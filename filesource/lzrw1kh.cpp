@@ -346,15 +346,33 @@ void expandFastBaseline(const ExpandRoom& room, const std::uint8_t*& ip, std::ui
 }
 #endif
 
-ExpandFast pickExpandFast()
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+constexpr bool kHasBmiBuild = true;
+#else
+constexpr bool kHasBmiBuild = false;
+#endif
+
+bool processorHasBmi()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
+
+ExpandFast expandFastFor(ExpanderBuild build)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (build == ExpanderBuild::Bmi)
         return expandFastBmi;
 #endif
+    (void)build;
     return expandFastBaseline;
 }
+
+std::size_t expandBlock(ExpandFast fast, const std::uint8_t* block, std::size_t length, std::uint8_t* output);
 
 }  // namespace
 
@@ -553,7 +571,28 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     return static_cast<std::uint16_t>(y);
 }
 
+bool lzrw1kh::canRun(ExpanderBuild build)
+{
+    static const bool hasBmi = kHasBmiBuild && processorHasBmi();
+    return build == ExpanderBuild::Portable || hasBmi;
+}
+
+std::size_t ExpandBlockWith(ExpanderBuild build, const std::uint8_t* block, std::size_t length, std::uint8_t* output)
+{
+    if (!canRun(build))
+        throw ELzrw1KHCompressor("This processor cannot run the expander's build for BMI1 and BMI2");
+    return expandBlock(expandFastFor(build), block, length, output);
+}
+
 std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint8_t* output)
+{
+    static const ExpandFast fastest = expandFastFor(canRun(ExpanderBuild::Bmi) ? ExpanderBuild::Bmi : ExpanderBuild::Portable);
+    return expandBlock(fastest, block, length, output);
+}
+
+namespace {
+
+std::size_t expandBlock(ExpandFast fast, const std::uint8_t* block, std::size_t length, std::uint8_t* output)
 {
     if (length == 0)
         damaged("the block is empty");
@@ -578,11 +617,10 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
     if (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
-        static const ExpandFast fastest = pickExpandFast();
         const ExpandRoom room{block, output, block + length - kGroupInput, output + kBlockSize - kGroupOutput};
         const std::uint8_t* ip = block + x;
         std::uint8_t* op = output + y;
-        fastest(room, ip, op, word);
+        fast(room, ip, op, word);
         x = static_cast<std::size_t>(ip - block);
         y = static_cast<std::size_t>(op - output);
     }
@@ -631,5 +669,7 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     }
     return y;
 }
+
+}  // namespace
 
 }  // namespace brikx

@@ -106,6 +106,23 @@ private:
     std::array<std::uint64_t, kChunk / 64> m_runs;
 };
 
+namespace lzrw1kh {
+
+// The expander's fast path is built for more than one kind of processor; ExpandBlock takes
+// the fastest this processor runs. The tests run each build it can.
+enum class ExpanderBuild {
+    Portable,  // any processor
+    Bmi,       // x86-64 with BMI1 and BMI2
+};
+bool canRun(ExpanderBuild build);
+
+}  // namespace lzrw1kh
+
+// ExpandBlock through the given build of the fast path; throws ELzrw1KHCompressor, as for
+// damage, for a build this processor cannot run.
+std::size_t ExpandBlockWith(lzrw1kh::ExpanderBuild build, const std::uint8_t* block, std::size_t length,
+                            std::uint8_t* output);
+
 // Expands the encoded block block[0, length) into output, which must hold kBlockSize bytes,
 // and returns the number of bytes produced. Any kind other than 0x80 is decoded as compressed.
 // Checks every length before it copies: throws ELzrw1KHCompressor, naming the fault and its
