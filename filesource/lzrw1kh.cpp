@@ -64,8 +64,8 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 }();
 
 // An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
-// negative entry never qualifies as a candidate, and this one is also more than 4095 back from
-// every position, which spares the fast path a test.
+// negative entry never qualifies as a candidate. This one is what the fast path's empty entry
+// leaves when the careful path takes over.
 constexpr std::int16_t kEmptySlot = -32768;
 
 // An empty slot of the fast path's table: tag 0 and position 32768, past every position the
