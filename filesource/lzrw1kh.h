@@ -92,11 +92,12 @@ private:
     // negative, so they never qualify as candidates.
     std::array<std::int16_t, lzrw1kh::kHashEntries> HashTable;
 
-    // The fast path's table: for each slot, its position (low 16 bits) and the 2 bytes after
-    // the position (high 16 bits). The 3-byte keys of one slot with the same 2 bytes after
-    // the first are the same: their slot and the low 4 bits of the last byte give the key,
-    // and the key with the 2 bytes the first. So comparing entries compares the bytes, and
-    // the table alone tells a match without reading the input at the candidate.
+    // The fast path's table: for each slot, its position (low 16 bits) and the second and
+    // third bytes at the position (high 16 bits). Two positions of one slot whose second and
+    // third bytes agree agree in the first as well: the slot and the low 4 bits of the third
+    // byte give the hash key, and the key with those two bytes gives the first. So comparing
+    // entries compares the 3 bytes, and the table alone tells a match without reading the
+    // input at the candidate.
     std::array<std::uint32_t, lzrw1kh::kHashEntries> m_tagged;
 
     // The slots of a stretch of positions, worked out ahead of the encoder a few hundred at a
