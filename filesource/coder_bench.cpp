@@ -8,7 +8,7 @@
 //
 // Then the command-line tools on the same corpus ten times over in a file: `pmcs c` (every
 // core) against `lz4 -1` (one core; lz4 1.9 has no other), each run whole as a user would,
-// the best of three.
+// the best of five. The coders take turns throughout, so that all meet the same load.
 //
 //   coder_bench [SECONDS-PER-MEASUREMENT]   (default 0.3)
 #include <lz4.h>
@@ -187,43 +187,45 @@ Bytes zlibExpand(const Bytes& in, std::size_t size)
     return out;
 }
 
-// Runs f until `seconds` have passed (at least 3 times) and returns the best rate in MB/s
-// (10^6 bytes of uncompressed data a second).
-double rate(std::size_t bytes, double seconds, const std::function<void()>& f)
+// Runs the jobs in turn, one run of each per round, until `seconds` have passed (at least 3
+// rounds), and returns each one's best rate in MB/s (10^6 bytes of uncompressed data a second).
+// Taking turns lets every job meet the same load on a shared machine: a burst of other work
+// slows a round of each, not all the runs of one.
+std::vector<double> rates(std::size_t bytes, double seconds, const std::vector<std::function<void()>>& jobs)
 {
     using Clock = std::chrono::steady_clock;
-    double best = 1e30;
+    std::vector<double> best(jobs.size(), 1e30);
     const auto start = Clock::now();
-    for (int runs = 0; runs < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds; ++runs) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return double(bytes) / best / 1e6;
+    for (int round = 0; round < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds; ++round)
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const auto t0 = Clock::now();
+            jobs[j]();
+            best[j] = std::min(best[j], std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+    std::vector<double> result;
+    for (const double b : best)
+        result.push_back(double(bytes) / b / 1e6);
+    return result;
 }
 
-// Seconds a command takes to run whole, the best of three; negative when it fails.
-double timeCommand(const std::vector<std::string>& argv)
+// Runs a command whole and returns the seconds it took; negative when it fails.
+double runCommand(const std::vector<std::string>& argv)
 {
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> args;
-            for (const std::string& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return -1;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
     }
-    return best;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The pmcs tool against the lz4 tool, compressing CORPUS ten times over from a file to a file.
@@ -238,8 +240,12 @@ bool compareTools(const Bytes& corpus)
             out.write(reinterpret_cast<const char*>(corpus.data()), std::streamsize(corpus.size()));
     }
     const double bytes = double(fs::file_size(in));
-    const double pmcs = timeCommand({BRIKX_PMCS, "c", in.string(), pmc.string()});
-    const double fast = timeCommand({"lz4", "-q", "-1", "-f", in.string(), lz4.string()});
+    // The best of five runs of each, in turns.
+    double pmcs = 1e30, fast = 1e30;
+    for (int run = 0; run < 5 && pmcs > 0 && fast > 0; ++run) {
+        pmcs = std::min(pmcs, runCommand({BRIKX_PMCS, "c", in.string(), pmc.string()}));
+        fast = std::min(fast, runCommand({"lz4", "-q", "-1", "-f", in.string(), lz4.string()}));
+    }
     std::printf("\ncommand-line tools, %.0f bytes from a file to a file:\n", bytes);
     if (pmcs > 0)
         std::printf("  pmcs c (every core) %8.1f MB/s  ratio %.3f\n", bytes / pmcs / 1e6, double(fs::file_size(pmc)) / bytes);
@@ -286,16 +292,25 @@ int main(int argc, char** argv)
             double ratio, comp, exp;
         };
         std::map<std::string, Row> rows;
+        std::vector<std::function<void()>> compressions, expansions;
+        std::vector<Bytes> packed;
         for (const Coder& c : coders) {
-            const Bytes packed = c.compress(item.data);
-            if (c.expand(packed, item.data.size()) != item.data) {
+            packed.push_back(c.compress(item.data));
+            if (c.expand(packed.back(), item.data.size()) != item.data) {
                 std::fprintf(stderr, "%s does not give %s back\n", c.name, item.name);
                 return 1;
             }
-            rows[c.name] = {double(packed.size()) / double(item.data.size()),
-                            rate(item.data.size(), seconds, [&] { (void)c.compress(item.data); }),
-                            rate(item.data.size(), seconds, [&] { (void)c.expand(packed, item.data.size()); })};
         }
+        for (std::size_t k = 0; k < std::size(coders); ++k) {
+            const Coder& c = coders[k];
+            const Bytes& p = packed[k];
+            compressions.push_back([&] { (void)c.compress(item.data); });
+            expansions.push_back([&] { (void)c.expand(p, item.data.size()); });
+        }
+        const std::vector<double> comp = rates(item.data.size(), seconds * double(std::size(coders)), compressions);
+        const std::vector<double> exp = rates(item.data.size(), seconds * double(std::size(coders)), expansions);
+        for (std::size_t k = 0; k < std::size(coders); ++k)
+            rows[coders[k].name] = {double(packed[k].size()) / double(item.data.size()), comp[k], exp[k]};
         const Row& lz4 = rows["lz4 fast"];
         for (const Coder& c : coders) {
             const Row& r = rows[c.name];

@@ -1,8 +1,10 @@
 // Fuzz target: the PMCS10 stream reader and the block expander on arbitrary bytes. Either
 // succeeds or raises the project's errors; anything else (a crash, a stray write, another
-// exception) is a finding.
+// exception, two builds of the expander that disagree) is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "filesource/compressstream.h"
@@ -33,12 +35,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const brikx::Exception&) {
         }
     }
-    // The same bytes as one encoded block, in an output area of exactly the block size.
+    // The same bytes as one encoded block, in an output area of exactly the block size, through
+    // every build of the expander this processor runs: all must give the same bytes or the
+    // same error.
     if (size <= brikx::lzrw1kh::kMaxEncodedSize) {
-        std::vector<std::uint8_t> output(brikx::lzrw1kh::kBlockSize);
-        try {
-            brikx::ExpandBlock(data, size, output.data());
-        } catch (const brikx::ELzrw1KHCompressor&) {
+        using brikx::lzrw1kh::ExpanderBuild;
+        std::vector<std::uint8_t> first;
+        std::string firstError;
+        bool seen = false;
+        for (const ExpanderBuild build : {ExpanderBuild::Portable, ExpanderBuild::Bmi}) {
+            if (!brikx::lzrw1kh::canRun(build))
+                continue;
+            std::vector<std::uint8_t> output(brikx::lzrw1kh::kBlockSize);
+            std::string error;
+            try {
+                output.resize(brikx::ExpandBlockWith(build, data, size, output.data()));
+            } catch (const brikx::ELzrw1KHCompressor& e) {
+                output.clear();
+                error = e.message();
+            }
+            if (seen && (output != first || error != firstError))
+                std::abort();
+            first = std::move(output);
+            firstError = std::move(error);
+            seen = true;
         }
     }
     return 0;

@@ -34,9 +34,21 @@ void copy8(std::uint8_t* dst, const std::uint8_t* src)
     std::memcpy(dst, src, 8);
 }
 
+void copy2(std::uint8_t* dst, const std::uint8_t* src)
+{
+    std::memcpy(dst, src, 2);
+}
+
 void copy16(std::uint8_t* dst, const std::uint8_t* src)
 {
     std::memcpy(dst, src, 16);
+}
+
+void store16BigEndian(std::uint8_t* dst, std::uint16_t value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        value = static_cast<std::uint16_t>((value << 8) | (value >> 8));
+    std::memcpy(dst, &value, 2);
 }
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
@@ -52,17 +64,19 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 }();
 
 // An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
-// negative entry never qualifies as a candidate, and this one is also more than 4095 back from
-// every position, which spares the fast path a test.
+// negative entry never qualifies as a candidate. This one is what the fast path's empty entry
+// leaves when the careful path takes over.
 constexpr std::int16_t kEmptySlot = -32768;
+
+// An empty slot of the fast path's table: tag 0 and position 32768, past every position the
+// fast path sees, whose difference from any entry of a position below 32768 is never 1 to
+// 4095. Its low 16 bits are the classic table's empty slot.
+constexpr std::uint32_t kTaggedEmpty = 0x8000;
+static_assert(static_cast<std::int16_t>(kTaggedEmpty) == kEmptySlot);
 
 // The encoder's fast path runs while more than this many input bytes are left: enough for the
 // slots of 16 positions (33 bytes) and its word-wide reads (the longest match, 18 bytes).
 constexpr std::size_t kEncodeMargin = 33;
-
-// A position's entry in the coder's chunk: its table slot, and this flag when 16 equal bytes
-// start there.
-constexpr std::uint16_t kRunFlag = 0x8000;
 
 // How long the run of v starting at p is, at most limit; p[0] and p[1] are v already.
 [[gnu::always_inline]] inline std::size_t runLength(const std::uint8_t* p, std::uint8_t v, std::size_t limit)
@@ -103,46 +117,65 @@ unsigned hashOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
     return ((key * 40543u) >> 4) & (kHashEntries - 1);
 }
 
-// The slots of positions p[0] to p[count - 1], with kRunFlag where 16 equal bytes start,
-// 16 positions at a time: reads p[0] to p[count rounded up to 16, + 16]. Only the low 16 bits
-// of a key reach its slot, so 16-bit lanes give the very slots of hashOf.
-void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot)
+// The slots of positions p[0] to p[count - 1], and a bit in runs for each position where 16
+// equal bytes start, 16 positions at a time: reads p[0] to p[count rounded up to 16, + 16].
+// Only the low 16 bits of a key reach its slot, so 16-bit lanes give the very slots of hashOf.
+void chunkSlots(const std::uint8_t* p, std::size_t count, std::uint16_t* slot, std::uint64_t* runs)
 {
+    std::fill(runs, runs + (count + 63) / 64, 0);
     for (std::size_t at = 0; at < count; at += 16, p += 16, slot += 16) {
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
+        // A 16-bit lane of the bytes from p holds the first two bytes of an even position,
+        // one from p + 1 those of an odd position: the key is the lane's low byte moved up 8,
+        // its high byte moved up 4, and the low byte of the lane two bytes on.
+        const auto load = [p](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)); };
         const __m128i multiplier = _mm_set1_epi16(static_cast<short>(40543));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-        const auto slots8 = [&](__m128i k0, __m128i k1, __m128i k2) {
-            const __m128i key = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(k0, 8), _mm_slli_epi16(k1, 4)), k2);
+        const __m128i highByte = _mm_set1_epi16(0x0FF0);
+        const __m128i lowByte = _mm_set1_epi16(0x00FF);
+        const auto slots8 = [&](__m128i pair, __m128i next) {
+            const __m128i key = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(pair, 8), _mm_and_si128(_mm_srli_epi16(pair, 4), highByte)),
+                                              _mm_and_si128(next, lowByte));
             return _mm_srli_epi16(_mm_mullo_epi16(key, multiplier), 4);
         };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
-                         slots8(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero), _mm_unpacklo_epi8(b2, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + 8),
-                         slots8(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero), _mm_unpackhi_epi8(b2, zero)));
-        // Bit i: p[i] equals p[i + 1], for i up to 31.
-        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
-        std::uint32_t run = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, b1))) |
-                            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c0, c1))) << 16);
+        const __m128i b0 = load(0);
+        const __m128i b1 = load(1);
+        const __m128i even = slots8(b0, load(2));
+        const __m128i odd = slots8(b1, load(3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot), _mm_unpacklo_epi16(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + 8), _mm_unpackhi_epi16(even, odd));
+        // Bit i: p[i] equals p[i + 1]. A run of 16 that starts here has p[14] equal to p[15]
+        // or p[15] equal to p[16]; only then are the next 16 bytes looked at.
+        std::uint32_t run = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, b1)));
+        if ((run & 0xC000) == 0) [[likely]]
+            continue;
+        run |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(16), load(17)))) << 16;
 #else
+        for (unsigned i = 0; i < 16; ++i)
+            slot[i] = static_cast<std::uint16_t>(hashOf(p[i], p[i + 1], p[i + 2]));
         std::uint32_t run = 0;
         for (unsigned i = 0; i < 32; ++i)
             run |= std::uint32_t{p[i] == p[i + 1]} << i;
-        for (unsigned i = 0; i < 16; ++i)
-            slot[i] = static_cast<std::uint16_t>(hashOf(p[i], p[i + 1], p[i + 2]));
 #endif
         // Bit i: p[i] to p[i + 15] are equal, that is 15 neighbours in a row from i on.
         run &= run >> 1;
         run &= run >> 2;
         run &= run >> 4;
         run &= run >> 7;
-        for (unsigned starts = run & 0xFFFF; starts != 0; starts &= starts - 1)
-            slot[std::countr_zero(starts)] |= kRunFlag;
+        runs[at / 64] |= std::uint64_t{run & 0xFFFF} << (at % 64);
     }
+}
+
+// The first position from `from` on whose bit is set in runs (positions below end), or end.
+std::size_t nextRunStart(const std::uint64_t* runs, std::size_t from, std::size_t end)
+{
+    for (std::size_t word = from / 64; word * 64 < end; ++word) {
+        std::uint64_t bits = runs[word];
+        if (word == from / 64)
+            bits &= ~std::uint64_t{0} << (from % 64);
+        if (bits != 0)
+            return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+    return end;
 }
 
 // How many bytes a and b have in common from their start, at most limit (which is at most 18).
@@ -191,6 +224,156 @@ std::string at(std::size_t x)
     return " at block byte " + std::to_string(x);
 }
 
+// The expander's fast path from ip and op on, one group at a time while both buffers have
+// room for a whole group: its control word, 16 items of up to 4 bytes and the overrun of a
+// 16-byte literal copy on the input side; 16 copies of 18 bytes and the overrun of the last on
+// the output side. A run can fill more: it is checked on its own, and the group goes on by
+// the careful path when the room is gone, with `word` set for it. Literals up to the next copy
+// or run go in one 16-byte copy; copies write whole words. The bytes written past an item are
+// scratch that later items overwrite. The control word is turned around so that item k is
+// bit k: the count of trailing zeros is the next copy or run.
+struct ExpandRoom {
+    const std::uint8_t* block;
+    std::uint8_t* output;
+    const std::uint8_t* ipLast;  // where a group may start
+    std::uint8_t* opLast;
+};
+
+// Runs groups while op is at most opEnd; false when a run left too little room and the
+// careful path is to take the group's remaining items. Copies are tested for reaching before
+// the block's start only while one can (kChecked).
+template <bool kChecked>
+[[gnu::always_inline]] inline bool expandGroups(const ExpandRoom& room, std::uint8_t* opEnd, const std::uint8_t*& ipAt,
+                                                std::uint8_t*& opAt, std::uint32_t& word)
+{
+    // Kept in locals: the stores through op could otherwise be the references themselves.
+    const std::uint8_t* ip = ipAt;
+    std::uint8_t* op = opAt;
+    const std::uint8_t* const block = room.block;
+    std::uint8_t* const output = room.output;
+    const std::uint8_t* const ipLast = room.ipLast;
+    std::uint8_t* const opLast = room.opLast;
+    while (ip <= ipLast && op <= opEnd) {
+        const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
+        unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
+        ip += 2;
+        unsigned used = 0;  // items of the group done
+        while (bits != 0) {
+            // The next copy or run is item `item`: the items before it are literals.
+            // Clearing the lowest bit keeps the step from one item to the next short.
+            const auto item = static_cast<unsigned>(__builtin_ctz(bits));
+            bits &= bits - 1;
+            const unsigned literals = item - used;
+            used = item + 1;
+            copy16(op, ip);
+            ip += literals;
+            op += literals;
+
+            std::uint16_t raw;
+            std::memcpy(&raw, ip, 2);
+            const unsigned item16 = ((raw & 0xFFu) << 8) | (raw >> 8);  // high byte first
+            const std::size_t distance = item16 >> 4;
+            if (distance == 0) [[unlikely]] {
+                const std::size_t count = ((std::size_t{ip[1]} << 8) | ip[2]) + kMinRun;
+                if (count > static_cast<std::size_t>(output + kBlockSize - op))
+                    damaged("the run" + at(static_cast<std::size_t>(ip - block)) +
+                            " expands the block past 32783 bytes");
+                std::memset(op, ip[3], count);
+                op += count;
+                ip += 4;
+                if (op > opLast) {
+                    // The careful path takes the group's remaining items.
+                    word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + used)) |
+                                                      (std::uint64_t{0x8000} << used));
+                    ipAt = ip;
+                    opAt = op;
+                    return false;
+                }
+                continue;
+            }
+            const std::uint8_t* src = op - distance;
+            if (kChecked && src < output) [[unlikely]]
+                damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
+                        std::to_string(distance) + " bytes back, before the block's start (" +
+                        std::to_string(op - output) + " bytes out)");
+            if (distance >= 16) [[likely]] {
+                // Bytes 16 and 17 come from the 16 just written when the distance is
+                // 16 or 17, and from before this copy otherwise.
+                copy16(op, src);
+                copy2(op + 16, src + 16);
+            } else if (distance >= 8) {
+                // Each word reads only bytes that the words before it have written.
+                copy8(op, src);
+                copy8(op + 8, src + 8);
+                copy8(op + 16, src + 16);
+            } else {
+                repeatPattern(op, distance);
+            }
+            op += (item16 & 15u) + kMinMatch;
+            ip += 2;
+        }
+        copy16(op, ip);
+        ip += 16 - used;
+        op += 16 - used;
+    }
+    ipAt = ip;
+    opAt = op;
+    return true;
+}
+
+[[gnu::always_inline]] inline void expandFast(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op,
+                                              std::uint32_t& word)
+{
+    // From 4095 bytes out on, no copy can reach before the block's start.
+    if (expandGroups<true>(room, std::min(room.opLast, room.output + kMaxDistance), ip, op, word))
+        expandGroups<false>(room, room.opLast, ip, op, word);
+}
+
+using ExpandFast = void (*)(const ExpandRoom&, const std::uint8_t*&, std::uint8_t*&, std::uint32_t&);
+
+void expandFastBaseline(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op, std::uint32_t& word)
+{
+    expandFast(room, ip, op, word);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same for processors with BMI1 and BMI2 (from 2013 on), whose one-instruction bit
+// operations take the step from item to item a good deal faster.
+[[gnu::target("bmi,bmi2")]] void expandFastBmi(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op,
+                                               std::uint32_t& word)
+{
+    expandFast(room, ip, op, word);
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+constexpr bool kHasBmiBuild = true;
+#else
+constexpr bool kHasBmiBuild = false;
+#endif
+
+bool processorHasBmi()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
+
+ExpandFast expandFastFor(ExpanderBuild build)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (build == ExpanderBuild::Bmi)
+        return expandFastBmi;
+#endif
+    (void)build;
+    return expandFastBaseline;
+}
+
+std::size_t expandBlock(ExpandFast fast, const std::uint8_t* block, std::size_t length, std::uint8_t* output);
+
 }  // namespace
 
 BlockCoder::BlockCoder()
@@ -221,8 +404,12 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
 {
     if (length > kBlockSize)
         throw ELzrw1KHCompressor("A block holds at most 32783 bytes, not " + std::to_string(length));
-    std::int16_t* const table = HashTable.data();
-    std::fill(table, table + kHashEntries, kEmptySlot);
+    const bool fast = kLittleEndian && length > kEncodeMargin;
+    const std::size_t fastEnd = fast ? length - kEncodeMargin : 0;
+    if (fast)
+        m_tagged.fill(kTaggedEmpty);
+    else
+        HashTable.fill(kEmptySlot);
 
     output[0] = kCompressedKind;
     std::size_t control = 1;  // where the current group's control word goes
@@ -239,14 +426,18 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     // group's end comes. The output is looked at once a group: an encoding that outgrows the
     // input inside a group is stored in the end all the same, and the group's bytes still fit.
     constexpr std::size_t kGroupBytes = 2 + 16 * 4 + 16;  // and the scratch of a literal copy
-    if (kLittleEndian && length > kEncodeMargin) {
+    // The fast path sets the bit of each copy or run in its place in the control word, so
+    // that literals leave the word alone.
+    constexpr std::uint16_t kItemBit[16] = {0x8000, 0x4000, 0x2000, 0x1000, 0x800, 0x400, 0x200, 0x100,
+                                            0x80,   0x40,   0x20,   0x10,   0x8,   0x4,   0x2,   0x1};
+    if (fast) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
-        std::int16_t* __restrict slots = table;
-        const std::size_t fastEnd = length - kEncodeMargin;
+        std::uint32_t* __restrict slots = m_tagged.data();
         const std::uint16_t* known = m_chunk.data();  // known[x - chunkStart], x below chunkEnd
         std::size_t chunkStart = 0;
         std::size_t chunkEnd = 0;
+        std::size_t runAt = 0;  // the next run's start, or chunkEnd when the chunk has none left
         while (x < fastEnd) {
             if (items == 16) {
                 if (y > length || kEncodeAreaSize - y < kGroupBytes)
@@ -260,34 +451,30 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             }
             if (x >= chunkEnd) {
                 const std::size_t count = std::min(kChunk, fastEnd - x);
-                chunkSlots(in + x, count, m_chunk.data());
+                chunkSlots(in + x, count, m_chunk.data(), m_runs.data());
                 chunkStart = x;
                 chunkEnd = x + count;
+                runAt = chunkStart + nextRunStart(m_runs.data(), 0, count);
+            } else if (x > runAt) [[unlikely]] {
+                // A copy or a run went past it.
+                runAt = chunkStart + nextRunStart(m_runs.data(), x - chunkStart, chunkEnd - chunkStart);
             }
 
-            // Literals up to the group's end or the stretch's, or a copy or run that stops them.
+            // Literals up to the group's end, the chunk's or the next run, or a copy that
+            // stops them.
             const std::size_t first = x;
-            const std::size_t stop = std::min<std::size_t>(x + (16 - items), chunkEnd);
-            std::ptrdiff_t candidate = 0;
-            unsigned found = 0;  // 1: a copy from candidate; 2: a run
+            const std::size_t stop = std::min<std::size_t>(x + (16 - items), runAt);
+            std::size_t candidate = 0;
+#pragma GCC unroll 2
             for (; x < stop; ++x) {
                 const unsigned slot = known[x - chunkStart];
-                if (slot & kRunFlag) [[unlikely]] {
-                    found = 2;
-                    break;
-                }
-                const std::ptrdiff_t c = slots[slot];
-                slots[slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-                // An empty slot, or a position of 32768 and more, is negative and lies more
-                // than 4095 back from any x: one test of the distance rules out all three.
-                // Its low 15 bits name a position inside the block, so the bytes' test may
-                // read there whatever the slot holds and needs no branch of its own.
-                const std::size_t differ =
-                    static_cast<std::uint32_t>((load32(in + (c & 0x7FFF)) ^ load32(in + x)) << 8) |
-                    ((x - static_cast<std::size_t>(c)) & ~kMaxDistance);
-                if (differ == 0) {
-                    candidate = c;
-                    found = 1;
+                const std::uint32_t entry = (load32(in + x + 1) << 16) | static_cast<std::uint32_t>(x);
+                const std::uint32_t before = slots[slot];
+                slots[slot] = entry;
+                // Equal tags in one slot mean equal bytes: the difference of the entries is
+                // then the distance, and any other difference is 61441 or more.
+                if (entry - before - 1 < kMaxDistance) {
+                    candidate = before & 0xFFFF;
                     break;
                 }
             }
@@ -295,18 +482,15 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             copy16(out + y, in + first);
             y += literals;
             items += literals;
-            word <<= literals;
-            if (found == 1) {
-                const std::size_t back = x - static_cast<std::size_t>(candidate);
+            if (x < stop) {
+                const std::size_t back = x - candidate;
                 const std::size_t matched = matchLength18(in + x, in + candidate);
-                const auto value = static_cast<unsigned>(back * 16 + (matched - kMinMatch));
-                out[y] = static_cast<std::uint8_t>(value >> 8);
-                out[y + 1] = static_cast<std::uint8_t>(value);
+                const auto value = static_cast<std::uint16_t>(back * 16 + (matched - kMinMatch));
+                store16BigEndian(out + y, value);
                 x += matched;
                 y += 2;
-                ++items;
-                word = (word << 1) | 1;
-            } else if (found == 2) {
+                word |= kItemBit[items++];
+            } else if (x == runAt && x < chunkEnd && items < 16) {
                 const std::uint8_t v = in[x];
                 const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
                 out[y] = 0;
@@ -315,10 +499,14 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 out[y + 3] = v;
                 x += run;
                 y += 4;
-                ++items;
-                word = (word << 1) | 1;
+                word |= kItemBit[items++];
             }
         }
+        // The careful path goes on with the items' bits shifted in one at a time, and with
+        // the positions alone.
+        word >>= 16 - items;
+        for (int slot = 0; slot < kHashEntries; ++slot)
+            HashTable[slot] = static_cast<std::int16_t>(m_tagged[slot]);
     }
 
     // The careful path for the last bytes of the block.
@@ -383,7 +571,28 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     return static_cast<std::uint16_t>(y);
 }
 
+bool lzrw1kh::canRun(ExpanderBuild build)
+{
+    static const bool hasBmi = kHasBmiBuild && processorHasBmi();
+    return build == ExpanderBuild::Portable || hasBmi;
+}
+
+std::size_t ExpandBlockWith(ExpanderBuild build, const std::uint8_t* block, std::size_t length, std::uint8_t* output)
+{
+    if (!canRun(build))
+        throw ELzrw1KHCompressor("This processor cannot run the expander's build for BMI1 and BMI2");
+    return expandBlock(expandFastFor(build), block, length, output);
+}
+
 std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint8_t* output)
+{
+    static const ExpandFast fastest = expandFastFor(canRun(ExpanderBuild::Bmi) ? ExpanderBuild::Bmi : ExpanderBuild::Portable);
+    return expandBlock(fastest, block, length, output);
+}
+
+namespace {
+
+std::size_t expandBlock(ExpandFast fast, const std::uint8_t* block, std::size_t length, std::uint8_t* output)
 {
     if (length == 0)
         damaged("the block is empty");
@@ -404,84 +613,14 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     std::size_t x = 1;
     std::size_t y = 0;
 
-    // Fast path, one group at a time while both buffers have room for a whole group: its
-    // control word, 16 items of up to 4 bytes and the overrun of a 16-byte literal copy on the
-    // input side; 16 copies of 18 bytes and the overrun of the last on the output side. A run
-    // can fill more: it is checked on its own, and the group goes on by the careful path when
-    // the room is gone. Literals up to the next copy or run go in one 16-byte copy; copies
-    // write whole words. The bytes written past an item are scratch that later items overwrite.
-    // The control word is turned around so that item k is bit k, and the bits are shifted out
-    // as the items are done: the count of trailing zeros is the count of literals up to the
-    // next copy or run.
+    // Fast path while both buffers have room for a whole group (see expandFast).
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxMatch + 24;
     if (kLittleEndian && length - x >= kGroupInput && kBlockSize - y >= kGroupOutput) {
+        const ExpandRoom room{block, output, block + length - kGroupInput, output + kBlockSize - kGroupOutput};
         const std::uint8_t* ip = block + x;
         std::uint8_t* op = output + y;
-        const std::uint8_t* const ipLast = block + length - kGroupInput;  // where a group may start
-        std::uint8_t* const opLast = output + kBlockSize - kGroupOutput;
-        // Runs groups while op is at most opEnd; false when a run left too little room and the
-        // careful path is to take the group's remaining items. Copies are tested for reaching
-        // before the block's start only while one can: from 4095 bytes out on, none can.
-        const auto groups = [&](auto checked, std::uint8_t* opEnd) {
-            while (ip <= ipLast && op <= opEnd) {
-                const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
-                unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
-                ip += 2;
-                unsigned used = 0;  // items of the group done
-                while (bits != 0) {
-                    const auto literals = static_cast<unsigned>(std::countr_zero(bits));
-                    bits >>= literals;
-                    bits >>= 1;
-                    used += literals + 1;
-                    copy16(op, ip);
-                    ip += literals;
-                    op += literals;
-
-                    std::uint16_t raw;
-                    std::memcpy(&raw, ip, 2);
-                    const unsigned item16 = ((raw & 0xFFu) << 8) | (raw >> 8);  // high byte first
-                    const std::size_t distance = item16 >> 4;
-                    if (distance == 0) [[unlikely]] {
-                        const std::size_t count = ((std::size_t{ip[1]} << 8) | ip[2]) + kMinRun;
-                        if (count > static_cast<std::size_t>(output + kBlockSize - op))
-                            damaged("the run" + at(static_cast<std::size_t>(ip - block)) +
-                                    " expands the block past 32783 bytes");
-                        std::memset(op, ip[3], count);
-                        op += count;
-                        ip += 4;
-                        if (op > opLast) {
-                            // The careful path takes the group's remaining items.
-                            word = static_cast<std::uint32_t>((std::uint64_t{control} << (16 + used)) |
-                                                              (std::uint64_t{0x8000} << used));
-                            return false;
-                        }
-                        continue;
-                    }
-                    const std::uint8_t* src = op - distance;
-                    if (checked && src < output) [[unlikely]]
-                        damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
-                                std::to_string(distance) + " bytes back, before the block's start (" +
-                                std::to_string(op - output) + " bytes out)");
-                    if (distance >= 8) [[likely]] {
-                        // Each word reads only bytes that the words before it have written.
-                        copy8(op, src);
-                        copy8(op + 8, src + 8);
-                        copy8(op + 16, src + 16);
-                    } else {
-                        repeatPattern(op, distance);
-                    }
-                    op += (item16 & 15u) + kMinMatch;
-                    ip += 2;
-                }
-                copy16(op, ip);
-                ip += 16 - used;
-                op += 16 - used;
-            }
-            return true;
-        };
-        if (groups(std::true_type{}, std::min(opLast, output + kMaxDistance)))
-            groups(std::false_type{}, opLast);
+        fast(room, ip, op, word);
         x = static_cast<std::size_t>(ip - block);
         y = static_cast<std::size_t>(op - output);
     }
@@ -530,5 +669,7 @@ std::size_t ExpandBlock(const std::uint8_t* block, std::size_t length, std::uint
     }
     return y;
 }
+
+}  // namespace
 
 }  // namespace brikx

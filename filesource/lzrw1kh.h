@@ -92,11 +92,37 @@ private:
     // negative, so they never qualify as candidates.
     std::array<std::int16_t, lzrw1kh::kHashEntries> HashTable;
 
+    // The fast path's table: for each slot, its position (low 16 bits) and the second and
+    // third bytes at the position (high 16 bits). Two positions of one slot whose second and
+    // third bytes agree agree in the first as well: the slot and the low 4 bits of the third
+    // byte give the hash key, and the key with those two bytes gives the first. So comparing
+    // entries compares the 3 bytes, and the table alone tells a match without reading the
+    // input at the candidate.
+    std::array<std::uint32_t, lzrw1kh::kHashEntries> m_tagged;
+
     // The slots of a stretch of positions, worked out ahead of the encoder a few hundred at a
-    // time (with a flag where a run of 16 starts).
+    // time, and a bit for each of them where a run of 16 starts.
     static constexpr std::size_t kChunk = 512;
     std::array<std::uint16_t, kChunk + 16> m_chunk;
+    std::array<std::uint64_t, kChunk / 64> m_runs;
 };
+
+namespace lzrw1kh {
+
+// The expander's fast path is built for more than one kind of processor; ExpandBlock takes
+// the fastest this processor runs. The tests run each build it can.
+enum class ExpanderBuild {
+    Portable,  // any processor
+    Bmi,       // x86-64 with BMI1 and BMI2
+};
+bool canRun(ExpanderBuild build);
+
+}  // namespace lzrw1kh
+
+// ExpandBlock through the given build of the fast path; throws ELzrw1KHCompressor, as for
+// damage, for a build this processor cannot run.
+std::size_t ExpandBlockWith(lzrw1kh::ExpanderBuild build, const std::uint8_t* block, std::size_t length,
+                            std::uint8_t* output);
 
 // Expands the encoded block block[0, length) into output, which must hold kBlockSize bytes,
 // and returns the number of bytes produced. Any kind other than 0x80 is decoded as compressed.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -36,14 +38,44 @@ Bytes compress(const Bytes& input)
     return compress(coder, input);
 }
 
+// Expands through every build of the expander this processor runs, which must agree on the
+// bytes or on the error; returns the bytes or throws the error. Each output area has guard
+// bytes behind it; a changed guard byte fails the test.
 Bytes expand(const Bytes& block)
 {
-    Bytes area(kBlockSize + kGuard, kGuardByte);
-    const std::size_t length = ExpandBlock(block.data(), block.size(), area.data());
-    EXPECT_TRUE(std::all_of(area.begin() + kBlockSize, area.end(), [](auto b) { return b == kGuardByte; }))
-        << "the expander wrote past its output area";
-    area.resize(length);
-    return area;
+    std::optional<Bytes> expanded;
+    std::string failure;
+    std::exception_ptr error;
+    bool first = true;
+    for (const ExpanderBuild build : {ExpanderBuild::Portable, ExpanderBuild::Bmi}) {
+        if (!canRun(build))
+            continue;
+        SCOPED_TRACE(build == ExpanderBuild::Portable ? "portable build" : "BMI build");
+        Bytes area(kBlockSize + kGuard, kGuardByte);
+        std::optional<Bytes> result;
+        std::string message;
+        try {
+            const std::size_t length = ExpandBlockWith(build, block.data(), block.size(), area.data());
+            result = Bytes(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(length));
+        } catch (const ELzrw1KHCompressor& e) {
+            message = e.message();
+            if (first)
+                error = std::current_exception();
+        }
+        EXPECT_TRUE(std::all_of(area.begin() + kBlockSize, area.end(), [](auto b) { return b == kGuardByte; }))
+            << "the expander wrote past its output area";
+        if (first) {
+            expanded = result;
+            failure = message;
+        } else {
+            EXPECT_EQ(result, expanded) << "the builds disagree";
+            EXPECT_EQ(message, failure) << "the builds disagree";
+        }
+        first = false;
+    }
+    if (error)
+        std::rethrow_exception(error);
+    return *expanded;
 }
 
 // Inputs of several kinds: noise, a few letters, words with repeats, and runs of all lengths.
@@ -179,6 +211,47 @@ TEST(BlockCoderTest, GroupGoesOnAfterRunsFillAlmostTheWholeBlock)
     EXPECT_EQ(expand(block), input);
 }
 
+// The encoder looks for runs 16 positions and chunks of 512 at a time, and for a run only
+// where two equal neighbours end a stretch of 16: runs of 15 to 25 bytes starting at every
+// place in a stretch and around a chunk's end, after noise or behind an echo of their first
+// bytes (so that a copy covers the run's start and ends 8 bytes into it), must be found exactly
+// where the plain encoder finds them, up to the last bytes of a block.
+TEST(BlockCoderTest, FindsRunsAtEveryAlignment)
+{
+    std::mt19937 rng(16);
+    std::uniform_int_distribution<int> byte(0, 255);
+    BlockCoder coder;
+    const std::size_t starts[] = {0, 1, 2, 7, 13, 14, 15, 16, 17, 31, 32, 33, 495, 496, 497, 504, 510, 511, 512, 513, 1023};
+    for (const std::size_t start : starts) {
+        for (const std::size_t length : {15, 16, 17, 24, 25}) {
+            for (const bool echoed : {false, true}) {
+                if (echoed && start < 12)
+                    continue;
+                Bytes input(start + length + 40);
+                for (auto& b : input)
+                    b = std::uint8_t(byte(rng));
+                const auto at = [&](std::size_t k) { return input.begin() + std::ptrdiff_t(k); };
+                std::fill_n(at(start), length, std::uint8_t(0x77));
+                if (echoed) {  // "AB" and 8 run bytes, then 2 bytes, then "AB" and the run: a copy of 10
+                    std::copy_n("AB", 2, at(start - 12));
+                    std::fill_n(at(start - 10), 8, std::uint8_t(0x77));
+                    std::copy_n("AB", 2, at(start - 2));
+                }
+                for (const std::size_t cut : {input.size(), start + length, start + length + 33, start + length + 34}) {
+                    if (cut > input.size())
+                        continue;
+                    SCOPED_TRACE("run of " + std::to_string(length) + " at " + std::to_string(start) + ", block of " +
+                                 std::to_string(cut) + (echoed ? ", after an echo" : ""));
+                    const Bytes piece(input.begin(), input.begin() + std::ptrdiff_t(cut));
+                    const Bytes block = compress(coder, piece);
+                    ASSERT_EQ(block, lzrw1kh::referenceCompress(piece));
+                    ASSERT_EQ(expand(block), piece);
+                }
+            }
+        }
+    }
+}
+
 TEST(BlockCoderTest, RefusesBlocksOverTheLimit)
 {
     BlockCoder coder;
@@ -286,9 +359,10 @@ TEST(BlockCoderTest, ExpandRejectsAnEarlyCopyOfALongBlock)
 
 // Copies of every short distance and length, long enough for the expander's group-at-a-time
 // path: d literals, then copies from d bytes back, which repeat the d bytes over and over.
+// The distances reach past 16 and 18, where a copy stops reading the bytes it writes itself.
 TEST(BlockCoderTest, ExpandRepeatsShortPatterns)
 {
-    for (unsigned distance = 1; distance <= 9; ++distance) {
+    for (unsigned distance = 1; distance <= 19; ++distance) {
         SCOPED_TRACE("distance " + std::to_string(distance));
         Bytes block = {64};
         Bytes expected;
