@@ -227,10 +227,13 @@ private:
                                std::int16_t(m_target.origin.x()), std::int16_t(m_target.origin.y() - at), 0, 0, 0,
                                XCB_PRESENT_OPTION_NONE, msc, 0, 0, 0, nullptr);
         };
+        // Microseconds a refresh, from the notices (a 60 Hz guess until two have come).
+        const auto frameUs = [&] {
+            return m_msc > m_firstMsc ? double(m_ust - m_firstUst) / double(m_msc - m_firstMsc) : 1e6 / 60;
+        };
         // The refresh on screen now, by the notices' clock.
         const auto currentMsc = [&] {
-            // Microseconds a refresh, from the notices (a 60 Hz guess until two have come).
-            const double frame = m_msc > m_firstMsc ? double(m_ust - m_firstUst) / double(m_msc - m_firstMsc) : 1e6 / 60;
+            const double frame = frameUs();
             const std::int64_t nowUs = sysinfo::monotonicNs() / 1000;
             return m_msc + std::uint64_t(std::max<double>(0, double(nowUs - std::int64_t(m_ust)) / frame));
         };
@@ -241,7 +244,7 @@ private:
                 sysinfo::sleepUntilNs(sysinfo::monotonicNs() + 2000000, m_stop);
                 continue;
             }
-            const double frame = m_msc > m_firstMsc ? double(m_ust - m_firstUst) / double(m_msc - m_firstMsc) : 1e6 / 60;
+            const double frame = frameUs();
             const std::uint64_t current = currentMsc();
             // The banner's clock may be a test's own; the display's counts on the monotonic one.
             const std::int64_t clockOffset = m_clock() - sysinfo::monotonicMs();
