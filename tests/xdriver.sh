@@ -153,6 +153,16 @@ window_of() {
   return 1
 }
 no_window() { ! window_of "$@" >/dev/null; }
+# Waits up to 20 s for LOOKUP ARGUMENTS (window_of, say) to print a window, and prints it: the id
+# of the look that found it, since a second look may miss a window a closing dialog hides.
+await_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$("$@") && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # A click at X,Y of WINDOW.

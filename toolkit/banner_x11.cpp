@@ -267,7 +267,7 @@ private:
         // a busy display may show the last of them after the toolkit's repaint. A frame for the
         // same refresh takes the place of the one queued, so each queued refresh gets where the
         // lines stand now.
-        if (m_stop && queued && m_endAt >= 0) {
+        if (queued && m_endAt >= 0) {
             const int at = m_endAt;
             for (std::uint64_t msc = currentMsc() + 1; msc <= queued; ++msc)
                 present(at, msc);

@@ -26,7 +26,7 @@ for pair in harddrop=on turnback=on shadow=on holdingpause=on 'keys1=k49,k4c,k4a
   "$reg" set "$extras" "${pair%%=*}" "${pair#*=}"
 done
 
-wait_window() { wait_for 200 window_of "$1" >/dev/null && window_of "$1"; }
+wait_window() { await_window window_of "$1"; }
 wait_gone() { wait_for 100 no_window "$1"; }
 press() { click "$@"; sleep 0.4; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }

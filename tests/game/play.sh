@@ -21,7 +21,7 @@ install_dir=$BRIKX_PREFIX/drive_c/Brikx
 "$reg" set "$key\Extras" focuspause off
 
 # ---- helpers ----
-wait_window() { wait_for 200 window_of "$1" >/dev/null && window_of "$1"; }  # NAME: its window's id
+wait_window() { await_window window_of "$1"; }  # NAME: its window's id
 wait_gone() { wait_for 100 no_window "$1"; }
 press() {  # WINDOW X Y: a click, then time for the window to answer it
   click "$@"

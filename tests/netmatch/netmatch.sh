@@ -54,15 +54,7 @@ start() {
 # The visible window named NAME of the process PID, or nothing.
 window_of_pid() { search_windows --all --onlyvisible --pid "$1" --name "^$2\$" | head -1; }
 gone() { [ -z "$(window_of_pid "$1" "$2")" ]; }
-# Waits up to 20 s for that window and prints it.
-wait_window_of() {
-  local id
-  for _ in $(seq 200); do
-    id=$(window_of_pid "$1" "$2") && [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+wait_window_of() { await_window window_of_pid "$1" "$2"; }
 key() {  # WINDOW KEY...
   local w=$1; shift
   xdotool windowactivate --sync "$w" 2>/dev/null || true
