@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace brikx {
 
@@ -38,6 +39,10 @@ Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs
     connect(&m_afterQueuedFrames, &QTimer::timeout, this, [this] {
         m_directUsable = false;
         update();
+        // A busy display may show the last of those frames later than their time: once more,
+        // well after.
+        if (std::exchange(m_lateRepaintDue, false))
+            m_afterQueuedFrames.start(250);
     });
     m_motion.startMs = m_clock();
     invalidate();
@@ -71,19 +76,19 @@ void Banner::setAlignment(Qt::Alignment alignment)
 
 void Banner::setStep(int pixels)
 {
-    stopDrawer();
     m_motion.stepsBefore = steps() * m_motion.step / std::max(pixels, 1);
     m_motion.startMs = m_clock();
     m_motion.step = std::max(pixels, 1);
+    stopDrawer();
     restart();
 }
 
 void Banner::setInterval(int milliseconds)
 {
-    stopDrawer();
     m_motion.stepsBefore = steps();
     m_motion.startMs = m_clock();
     m_motion.interval = std::max(milliseconds, 1);
+    stopDrawer();
     restart();
 }
 
@@ -91,19 +96,19 @@ void Banner::setActive(bool active)
 {
     if (active == m_motion.active)
         return;
-    stopDrawer();
     m_motion.stepsBefore = steps();
     m_motion.startMs = m_clock();
     m_motion.active = active;
+    stopDrawer();
     restart();
 }
 
 void Banner::setClock(Clock clock)
 {
-    stopDrawer();
     m_motion.stepsBefore = 0;
     m_clock = std::move(clock);
     m_motion.startMs = m_clock();
+    stopDrawer();
     restart();
 }
 

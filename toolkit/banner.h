@@ -108,6 +108,7 @@ private:
     std::atomic<bool> m_directUsable = false;
     std::unique_ptr<Drawer, DrawerDeleter> m_drawer;
     QTimer m_afterQueuedFrames;  // a repaint once the display has shown what a drawer queued
+    bool m_lateRepaintDue = false;  // and another one a while after that
 };
 
 }  // namespace brikx

@@ -52,8 +52,9 @@ bool takesPixelsAsTheyAre(xcb_connection_t* c, std::uint8_t depth)
 
 // Sends the steps straight to the window from a thread of its own, over a display connection
 // of its own, so that neither the program's event loop nor the toolkit's connection is
-// disturbed while the banner scrolls. It works on copies of all it needs, made when it starts:
-// the banner stops it before changing any of them, hiding, or going away.
+// disturbed while the banner scrolls. It works on copies of all it needs, made when it starts,
+// so the banner may change its motion first and then stop it: the frames it leaves queued then
+// show where the new motion stands, which is what the banner paints next.
 class Banner::Drawer {
 public:
     struct Target {
@@ -396,9 +397,11 @@ void Banner::stopDrawer()
     // The display shows the frames it holds after the thread has gone, and they may show what
     // no longer holds (the lines, where they stand, their motion): once they have shown, the
     // banner is painted again the usual way.
-    const std::int64_t left = queuedUntil - sysinfo::monotonicNs();
-    if (left > 0 && isVisible())
+    const std::int64_t left = std::max<std::int64_t>(queuedUntil - sysinfo::monotonicNs(), 0);
+    if (queuedUntil > 0 && isVisible()) {
+        m_lateRepaintDue = true;
         m_afterQueuedFrames.start(int(left / 1000000) + 1);
+    }
 }
 
 }  // namespace brikx
