@@ -59,6 +59,9 @@
 //     12: the host's name, 0 to 32 bytes of printable ASCII (0x20 to 0x7E)
 #pragma once
 
+#include "game/rules/game.h"
+#include "game/rules/playfield.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -97,14 +100,15 @@ enum class MessageType : std::uint8_t {
     Heartbeat = 0x30,
 };
 
-// The rules both sides must share for a match to be fair.
+// The rules both sides must share for a match to be fair: by default this build's own
+// (game/rules), so that a change to a rule is a change to the hello.
 struct Rules {
-    std::uint8_t columns = 10;
-    std::uint8_t rows = 20;
-    std::uint8_t linesPerLevel = 20;
-    std::uint16_t firstInterval = 1000;
-    std::uint8_t intervalPerLevel = 70;
-    std::uint8_t maxLevel = 15;
+    std::uint8_t columns = engine::Playfield::kLastColumn - engine::Playfield::kFirstColumn + 1;
+    std::uint8_t rows = engine::Playfield::kLastRow;
+    std::uint8_t linesPerLevel = engine::kMatchLinesPerLevel;
+    std::uint16_t firstInterval = engine::kFirstInterval;
+    std::uint8_t intervalPerLevel = engine::kIntervalPerLevel;
+    std::uint8_t maxLevel = engine::kMaxLevel;
     bool operator==(const Rules&) const = default;
 };
 

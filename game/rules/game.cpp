@@ -9,8 +9,6 @@ namespace brikx::engine {
 
 namespace {
 
-constexpr int kOnePlayerLinesPerLevel = 10;
-constexpr int kTwoPlayerLinesPerLevel = 20;
 constexpr int kEntryColumn = 5;
 
 // Rubble rows that clearing n rows in one step sends to the other player.
@@ -36,6 +34,11 @@ int rubbleForRows(int rows) { return rubbleFor(rows); }
 int stepInterval(int level)
 {
     return kFirstInterval - kIntervalPerLevel * (level - 1);
+}
+
+bool levelRises(int level, std::int64_t allLines, int linesPerLevel)
+{
+    return level < kMaxLevel && allLines >= std::int64_t{linesPerLevel} * level;
 }
 
 Game::Game(RandomSource& random) : m_random(random) {}
@@ -70,7 +73,7 @@ void Game::applyHandicap(Player& p, const Handicap& handicap, bool shrinkInterva
 
 void Game::startOnePlayer(std::optional<Handicap> handicap)
 {
-    m_linesPerLevel = kOnePlayerLinesPerLevel;
+    m_linesPerLevel = kLinesPerLevel;
     m_twoPlayers = false;
     m_rubbleBalance = 0;
     for (Player& p : m_players) {
@@ -90,7 +93,7 @@ void Game::startOnePlayer(std::optional<Handicap> handicap)
 void Game::startTwoPlayers(std::optional<Handicap> handicap)
 {
     startOnePlayer(handicap);
-    m_linesPerLevel = kTwoPlayerLinesPerLevel;
+    m_linesPerLevel = kMatchLinesPerLevel;
     m_twoPlayers = true;
     Player& p2 = m_players[1];
     p2.playfield.reset();
@@ -112,10 +115,45 @@ void Game::setMatchLevel(int level)
     m_interval = stepInterval(level);
 }
 
+void Game::setRemotePiece(int x, int y, int rotation, char letter, char nextLetter)
+{
+    if (!m_remoteTwo)
+        return;
+    PieceState& piece = m_players[1].piece;
+    piece.present = true;
+    piece.x = x;
+    piece.y = y;
+    piece.rotation = rotation;
+    piece.letter = letter;
+    piece.nextLetter = nextLetter;
+    piece.nextIndex = letterIndex(nextLetter);
+    piece.SetShape(letter, rotation);
+}
+
+void Game::setRemoteCells(const std::array<std::uint16_t, Playfield::kLastRow + 1>& rows)
+{
+    if (!m_remoteTwo)
+        return;
+    Playfield& field = m_players[1].playfield;
+    for (int y = 0; y <= Playfield::kLastRow; ++y)
+        for (int x = Playfield::kFirstColumn; x <= Playfield::kLastColumn; ++x)
+            field.setCell(x, y, (rows[std::size_t(y)] >> (x - Playfield::kFirstColumn)) & 1);
+}
+
+void Game::setRemoteCounters(std::int64_t score, std::int64_t lines, int level)
+{
+    if (!m_remoteTwo)
+        return;
+    Player& p2 = m_players[1];
+    p2.score = score;
+    p2.lines = lines;
+    p2.level = level;
+}
+
 void Game::stop()
 {
     m_running = false;
-    m_linesPerLevel = kOnePlayerLinesPerLevel;
+    m_linesPerLevel = kLinesPerLevel;
 }
 
 void Game::fallOrLand(PlayerId who, PlayerStep& out)
@@ -148,6 +186,16 @@ void Game::fallOrLand(PlayerId who, PlayerStep& out)
     }
 }
 
+int Game::clearAndScore(Player& player)
+{
+    const int n = player.playfield.ClearFullRows();
+    if (n > 0) {
+        player.score += 25 * n * n;
+        player.lines += n;
+    }
+    return n;
+}
+
 StepResult Game::step()
 {
     StepResult result;
@@ -158,55 +206,39 @@ StepResult Game::step()
     // Stopping at game over sets the level back to 10 lines, but this step still belongs to
     // the match it ends and keeps counting levels by the match's rule.
     const int linesPerLevel = m_linesPerLevel;
-
-    if (m_remoteTwo) {
-        if (m_players[0].playfield.gameOver()) {
-            result.toppedOut = true;
-            stop();
-        }
-        fallOrLand(PlayerId::One, result.players[0]);
-        const int n = m_players[0].playfield.ClearFullRows();
-        result.players[0].rowsRemoved = n;
-        if (n > 0) {
-            m_players[0].score += 25 * n * n;
-            m_players[0].lines += n;
-            result.rowClearSound = true;
-        }
-        m_players[0].score += 1;
-        result.interval = m_interval;
-        return result;
-    }
+    // The players whose wells are played here; a remote well is its owner's to step.
+    const int localPlayers = m_twoPlayers && !m_remoteTwo ? 2 : 1;
+    // Whether this game decides what needs both wells (rubble balance, level, winner).
+    const bool decidesMatch = !m_remoteTwo;
 
     if (m_players[0].playfield.gameOver()) {
-        result.gameOver = true;
-        if (m_twoPlayers)
-            result.winner = PlayerId::Two;
+        if (decidesMatch) {
+            result.gameOver = true;
+            if (m_twoPlayers)
+                result.winner = PlayerId::Two;
+        } else {
+            result.toppedOut = true;
+        }
         stop();
     }
-    if (m_twoPlayers && m_players[1].playfield.gameOver()) {
+    if (localPlayers == 2 && m_players[1].playfield.gameOver()) {
         // Runs after player 1's test, so when both stacks are full player 1 is the winner.
         result.gameOver = true;
         result.winner = PlayerId::One;
         stop();
     }
 
-    fallOrLand(PlayerId::One, result.players[0]);
-    if (m_twoPlayers)
-        fallOrLand(PlayerId::Two, result.players[1]);
-
-    const int playerCount = m_twoPlayers ? 2 : 1;
-    for (int i = 0; i < playerCount; ++i)
-        result.players[i].rowsRemoved = m_players[i].playfield.ClearFullRows();
+    for (int i = 0; i < localPlayers; ++i)
+        fallOrLand(PlayerId(i), result.players[std::size_t(i)]);
 
     bool anyRemoved = false;
-    for (int i = 0; i < playerCount; ++i) {
-        const int n = result.players[i].rowsRemoved;
+    for (int i = 0; i < localPlayers; ++i) {
+        const int n = clearAndScore(m_players[std::size_t(i)]);
+        result.players[std::size_t(i)].rowsRemoved = n;
         if (n == 0)
             continue;
         anyRemoved = true;
-        m_players[i].score += 25 * n * n;
-        m_players[i].lines += n;
-        if (m_twoPlayers)
+        if (m_twoPlayers && decidesMatch)
             m_rubbleBalance += i == 0 ? rubbleFor(n) : -rubbleFor(n);
     }
 
@@ -215,7 +247,7 @@ StepResult Game::step()
         Player& p1 = m_players[0];
         Player& p2 = m_players[1];
         const std::int64_t allLines = p1.lines + (m_twoPlayers ? p2.lines : 0);
-        if (p1.level < kMaxLevel && allLines >= std::int64_t{linesPerLevel} * p1.level) {
+        if (decidesMatch && levelRises(p1.level, allLines, linesPerLevel)) {
             ++p1.level;
             // In a one-player game player 2's counters stay as the start set them.
             if (m_twoPlayers)
@@ -225,9 +257,8 @@ StepResult Game::step()
         }
     }
 
-    m_players[0].score += 1;
-    if (m_twoPlayers)
-        m_players[1].score += 1;
+    for (int i = 0; i < localPlayers; ++i)
+        m_players[std::size_t(i)].score += 1;
 
     result.interval = m_interval;
     return result;

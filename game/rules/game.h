@@ -46,9 +46,15 @@ enum class KeyAction {
 inline constexpr int kFirstInterval = 1000;   // ms, at level 1
 inline constexpr int kIntervalPerLevel = 70;  // ms less for each level
 inline constexpr int kMaxLevel = 15;          // no level is gained beyond it
+inline constexpr int kLinesPerLevel = 10;       // rows a level in a one-player game
+inline constexpr int kMatchLinesPerLevel = 20;  // rows of both players together a level in a match
 
 // The step interval at a level: 1000 - 70 x (level - 1) ms (20 ms at level 15).
 int stepInterval(int level);
+
+// The level rule: whether a game at LEVEL whose players have removed ALLLINES rows together
+// goes up a level, at LINESPERLEVEL rows a level. Never beyond kMaxLevel.
+bool levelRises(int level, std::int64_t allLines, int linesPerLevel);
 
 // Rubble rows that removing ROWS rows in one step sends to the other player of a match.
 int rubbleForRows(int rows);
@@ -85,7 +91,8 @@ struct StepResult {
     std::optional<PlayerId> winner;
     int interval = kFirstInterval;  // ms until the next step
     // A match against a well on another machine: player 1's stack reached the top in this
-    // step. The game stopped, but who won is for the match's host to say (gameOver stays false).
+    // step. The game stopped, but who won is for the match's referee to say (gameOver stays
+    // false).
     bool toppedOut = false;
 };
 
@@ -125,14 +132,21 @@ public:
     Player& player(PlayerId who) { return m_players[index(who)]; }
 
     // A match whose player 2 plays on another machine (a network match), from the next start on
-    // until it is turned off. Player 2's side is then a picture of the other well that its owner
-    // writes (player(PlayerId::Two)): startTwoPlayers leaves it empty and without a piece, and
-    // step() runs player 1 alone. The rules that need both wells are the match host's: step()
-    // applies no level rule and keeps no rubble balance but what oweRubble gives player 1, and
-    // player 1's stack reaching the top stops the game without a winner (StepResult::toppedOut).
+    // until it is turned off. Player 2's side is then a picture of the other well (setRemote...):
+    // startTwoPlayers leaves it empty and without a piece, and step() runs player 1 alone, by
+    // the same rules. The rules that need both wells are the match's referee's (game/match):
+    // step() applies no level rule and keeps no rubble balance but what oweRubble gives player
+    // 1, and player 1's stack reaching the top stops the game without a winner
+    // (StepResult::toppedOut).
     void setRemoteOpponent(bool remote) { m_remoteTwo = remote; }
     bool remoteOpponent() const { return m_remoteTwo; }
-    // The level the match's host decided, for both players, and its step interval.
+    // The picture of the remote player 2, as its owner tells it: the piece (its shape follows
+    // the letter and rotation), the landed cells (bit i of row y: column i + 1), the counters.
+    // Nothing unless the opponent is remote.
+    void setRemotePiece(int x, int y, int rotation, char letter, char nextLetter);
+    void setRemoteCells(const std::array<std::uint16_t, Playfield::kLastRow + 1>& rows);
+    void setRemoteCounters(std::int64_t score, std::int64_t lines, int level);
+    // The level the match's referee decided, for both players, and its step interval.
     void setMatchLevel(int level);
     // ROWS more rubble rows owed to player 1, received at its next landing.
     void oweRubble(int rows) { m_rubbleBalance -= rows; }
@@ -149,6 +163,8 @@ private:
     void placeFirstPiece(Player& p);
     void applyHandicap(Player& p, const Handicap& handicap, bool shrinkInterval);
     void fallOrLand(PlayerId who, PlayerStep& out);
+    // Removes PLAYER's full rows and scores them; returns how many went.
+    int clearAndScore(Player& player);
 
     RandomSource& m_random;
     std::array<Player, 2> m_players{};

@@ -1,0 +1,63 @@
+#include "game/match/referee.h"
+
+#include <limits>
+
+namespace brikx::engine {
+
+void Referee::reset()
+{
+    m_joinerRubble = 0;
+    m_joinerRemoved = false;
+    m_over = false;
+}
+
+void Referee::joinerRemovedRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    m_joinerRemoved = true;
+    // Never more than any number of steps can owe: a hostile peer cannot wrap the count.
+    if (m_joinerRubble < std::numeric_limits<int>::max() - 4)
+        m_joinerRubble += rubbleForRows(rows);
+}
+
+Referee::Decision Referee::joinerToppedOut()
+{
+    Decision d;
+    if (m_over)
+        return d;
+    m_over = true;
+    d.winner = PlayerId::One;
+    return d;
+}
+
+Referee::Decision Referee::hostStepped(Game& game, int ownRows, bool hostTopped)
+{
+    Decision d;
+    if (m_over)
+        return d;
+    // Rows both sides removed since the last step net out, as in one step on one machine: what
+    // the host sends first pays off what it is owed, the rest goes to the joiner.
+    const int delta = rubbleForRows(ownRows) - m_joinerRubble;
+    m_joinerRubble = 0;
+    game.oweRubble(-delta);
+    if (game.RubbleBalance() > 0) {
+        d.rubbleToJoiner = game.RubbleBalance();
+        game.oweRubble(d.rubbleToJoiner);
+    }
+
+    const bool removed = ownRows > 0 || m_joinerRemoved;
+    m_joinerRemoved = false;
+    const Player& host = game.player(PlayerId::One);
+    const std::int64_t allLines = host.lines + game.player(PlayerId::Two).lines;
+    if (removed && levelRises(host.level, allLines, kMatchLinesPerLevel))
+        d.level = host.level + 1;
+    if (hostTopped) {
+        // Had the joiner's stack reached the top first, the match would be over already.
+        m_over = true;
+        d.winner = PlayerId::Two;
+    }
+    return d;
+}
+
+}  // namespace brikx::engine
