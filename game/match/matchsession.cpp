@@ -86,6 +86,9 @@ void MatchSession::step()
     if (result.gameOver) {
         m_ticker->setEnabled(false);
         setState(MatchState::Idle);
+        // Kept before anyone hears of the step: a listener that sees the game over sees its
+        // timeline too.
+        keepTimeline();
     }
     if (m_ticker->enabled())
         applyInterval(result.interval);
@@ -169,15 +172,20 @@ void MatchSession::finish(const MatchEnd& end)
     endGame(end);
 }
 
+void MatchSession::keepTimeline()
+{
+    if (!m_recording)
+        return;
+    m_recording->steps = m_steps;
+    m_recording->score[0] = m_game.player(PlayerId::One).score;
+    m_recording->score[1] = m_game.player(PlayerId::Two).score;
+    m_last = std::move(m_recording);
+    m_recording.reset();
+}
+
 void MatchSession::endGame(const MatchEnd& end)
 {
-    if (m_recording) {
-        m_recording->steps = m_steps;
-        m_recording->score[0] = m_game.player(PlayerId::One).score;
-        m_recording->score[1] = m_game.player(PlayerId::Two).score;
-        m_last = std::move(m_recording);
-        m_recording.reset();
-    }
+    keepTimeline();
     notify([&](MatchListener& l) { l.ended(end); });
     if (m_playback) {
         // The games after a replay draw as if it had never been watched.

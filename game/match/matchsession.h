@@ -106,6 +106,7 @@ private:
     template <typename F> void notify(F&& call);
     void setState(MatchState state);
     void applyInterval(int interval);
+    void keepTimeline();
     void endGame(const MatchEnd& end);
 
     Clock& m_clock;

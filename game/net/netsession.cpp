@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace brikx::net {
 
 namespace {
@@ -200,6 +202,7 @@ void NetSession::tick()
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (m_lastHeard.isValid() && m_lastHeard.elapsed() > kSilenceMs) {
+        m_silent = true;
         fail(QStringLiteral("Nothing has come from the other player's machine for %1 seconds: the connection is lost.")
                  .arg(kSilenceMs / 1000));
         return;
@@ -209,6 +212,7 @@ void NetSession::tick()
 
 void NetSession::fail(const QString& reason)
 {
+    const bool silent = std::exchange(m_silent, false);
     // A joiner that failed before the match began is dropped; the host goes on listening.
     if (m_role == Role::Host && m_server && !m_helloAccepted) {
         dropSocket();
@@ -217,6 +221,7 @@ void NetSession::fail(const QString& reason)
         return;
     }
     close();
+    m_silent = silent;
     if (onFailed)
         onFailed(reason);
 }

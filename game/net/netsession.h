@@ -55,6 +55,9 @@ public:
     bool connected() const;
     quint16 port() const;
     QString listenError() const { return m_listenError; }
+    // Whether the last failure was a silence: nothing came for kSilenceMs (a side that stops
+    // hearing cannot know which side stalled).
+    bool failedBySilence() const { return m_silent; }
 
     // Both hellos agree: the host now sends Start; the joiner waits for it (it comes to
     // onMessage like every message after the hellos).
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<Conversation> m_conversation;
     bool m_helloAccepted = false;
     bool m_ended = false;  // a Leave or GameOver went either way: a close is expected
+    bool m_silent = false;
     QString m_listenError;
     QString m_joinTarget;
 };

@@ -50,10 +50,9 @@ protected:
     {
         m_window->controller().random().reseed(99);
         m_window->onePlayerClick();
-        m_window->controller().setStepListener(give);
+        const brikx::test::BeforeEachStep hook(m_window->controller().session(), give);
         while (m_model.session().inProgress() && m_window->controller().stepsSinceStart() < 20000)
             m_window->controller().step();
-        m_window->controller().setStepListener({});
         const Player& p = m_window->game().player(PlayerId::One);
         End end{m_window->controller().stepsSinceStart(), p.score, p.lines, p.level, {}};
         for (int y = 1; y <= 20; ++y)

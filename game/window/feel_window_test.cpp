@@ -98,10 +98,9 @@ TEST_F(FeelWindowTest, AScriptedGameOnReboundKeysEndsAsTheScript)
     auto play = [&](const std::function<void(std::int64_t)>& give) {
         m_window->controller().random().reseed(3);
         m_window->onePlayerClick();
-        m_window->controller().setStepListener(give);
+        const brikx::test::BeforeEachStep hook(m_window->controller().session(), give);
         while (m_model.session().inProgress() && m_window->controller().stepsSinceStart() < 5000)
             m_window->controller().step();
-        m_window->controller().setStepListener({});
         const Player& p = player(PlayerId::One);
         return std::tuple(m_window->controller().stepsSinceStart(), p.score, p.lines);
     };

@@ -1,5 +1,6 @@
 #include "game/window/gamecontroller.h"
 
+#include "game/match/networkplay.h"
 #include "game/rules/handicap.h"
 #include "game/store/gamemodel.h"
 #include "game/store/highscores.h"
@@ -10,25 +11,49 @@
 #include <QDate>
 #include <QTimer>
 
-#include <algorithm>
 #include <chrono>
 
 namespace brikx::engine {
 
+namespace {
+
+ReplayPlayers playersOf(PlayMode mode)
+{
+    switch (mode) {
+    case PlayMode::AgainstComputer: return ReplayPlayers::AgainstComputer;
+    case PlayMode::Watching: return ReplayPlayers::ComputerAlone;
+    case PlayMode::Network: return ReplayPlayers::Network;
+    default: return ReplayPlayers::People;
+    }
+}
+
+PlayMode modeOf(const MatchSetup& setup)
+{
+    if (setup.playback)
+        return PlayMode::Replay;
+    switch (setup.players) {
+    case ReplayPlayers::AgainstComputer: return PlayMode::AgainstComputer;
+    case ReplayPlayers::ComputerAlone: return PlayMode::Watching;
+    case ReplayPlayers::Network: return PlayMode::Network;
+    default: return PlayMode::People;
+    }
+}
+
+}  // namespace
+
 GameController::GameController(GameModel& model, GameServices& services, GameView& view, QObject* parent)
     : QObject(parent), m_model(model), m_services(services), m_view(view)
 {
-    m_stepTimer = new Timer(this);
-    m_stepTimer->setEnabled(false);
-    m_stepTimer->setInterval(kFirstInterval);
-    connect(m_stepTimer, &Timer::timer, this, handler(this, &GameController::step));
+    m_session.addListener(*this);
 }
+
+GameController::~GameController() { m_session.removeListener(*this); }
 
 void GameController::create()
 {
-    m_game.player(PlayerId::One).playfield.reset();
-    m_game.player(PlayerId::Two).playfield.reset();
-    m_random.reseed(std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    game().player(PlayerId::One).playfield.reset();
+    game().player(PlayerId::Two).playfield.reset();
+    random().reseed(std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 void GameController::start(bool twoPlayers, PlayMode mode)
@@ -40,50 +65,93 @@ void GameController::start(bool twoPlayers, PlayMode mode)
     startWith(twoPlayers, mode, handicap);
 }
 
-void GameController::startRemoteMatch(std::uint64_t seed, std::optional<Handicap> handicap)
-{
-    m_random.reseed(seed);
-    startWith(true, PlayMode::Network, handicap);
-}
-
-void GameController::startRemoteReplay(std::optional<Handicap> handicap)
-{
-    m_remoteReplay = true;
-    startWith(true, PlayMode::Replay, handicap);
-    m_remoteReplay = false;
-}
-
-void GameController::endMatch(PlayerId winner)
-{
-    if (!m_model.session().inProgress())
-        return;
-    m_errors.scope([&] {
-        m_game.stop();
-        m_stepTimer->setEnabled(false);
-        m_view.showGameOver(winner);
-        m_model.setSessionState(SessionState::Idle);
-        m_errors.attempt([&] { m_services.stopMusic(); });
-    });
-}
-
 void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap)
 {
     m_errors.scope([&] {
-        // What failed in the last game is told again in this one.
-        m_errors.forgetReported();
-        for (const StartListener& listener : m_startListeners)
-            listener(twoPlayers, mode, handicap);
-        // Only a network match leaves player 2's well to its owner on the other machine.
-        m_game.setRemoteOpponent(mode == PlayMode::Network || m_remoteReplay);
-        if (twoPlayers)
-            m_game.startTwoPlayers(handicap);
-        else
-            m_game.startOnePlayer(handicap);
-        m_steps = 0;
+        MatchSetup setup;
+        setup.twoPlayers = twoPlayers;
+        setup.handicap = handicap;
+        setup.players = playersOf(mode);
+        setup.watched = mode == PlayMode::Watching;
+        // People hold both slots until a computer takes its own.
+        m_session.bind(PlayerId::One, nullptr);
+        m_session.bind(PlayerId::Two, nullptr);
+        m_session.start(setup);
+    });
+}
 
-        m_view.prepareStart(twoPlayers);
-        m_model.setPlayMode(mode);
-        m_model.setTwoPlayers(twoPlayers);
+void GameController::playBack(const Replay& replay, int speed, NetworkPlay* peer)
+{
+    if (m_session.inProgress())
+        return;
+    m_errors.scope([&] {
+        m_session.setSpeed(speed);
+        try {
+            m_session.playBack(replay, peer);
+        } catch (...) {
+            m_session.setSpeed(1);
+            throw;
+        }
+    });
+}
+
+void GameController::togglePause()
+{
+    m_errors.scope([&] { m_session.togglePause(); });
+}
+
+void GameController::stop()
+{
+    if (!m_session.inProgress()) {
+        m_session.stop();
+        m_model.setSessionState(SessionState::Idle);
+        m_services.stopMusic();
+        return;
+    }
+    m_errors.scope([&] { m_session.stop(); });
+}
+
+void GameController::rest() { m_session.rest(); }
+
+void GameController::step()
+{
+    m_errors.scope([&] { m_session.step(); });
+}
+
+void GameController::act(const GameAction& action)
+{
+    m_errors.scope([&] { m_session.act(action); });
+}
+
+void GameController::personAct(const GameAction& action)
+{
+    m_errors.scope([&] {
+        m_session.setPauseHolds(m_model.feel().holdingPause);
+        m_session.personAct(action);
+    });
+}
+
+bool GameController::personInput()
+{
+    bool stopped = false;
+    m_errors.scope([&] { stopped = m_session.personInput(); });
+    return stopped;
+}
+
+// ---- what the session tells ----
+
+void GameController::starting(const MatchSetup&)
+{
+    // What failed in the last game is told again in this one.
+    m_errors.forgetReported();
+}
+
+void GameController::started(const MatchSetup& setup)
+{
+    m_errors.scope([&] {
+        m_view.prepareStart(setup.twoPlayers);
+        m_model.setPlayMode(modeOf(setup));
+        m_model.setTwoPlayers(setup.twoPlayers);
         m_model.setSessionState(SessionState::Running);
         // A player that cannot be opened is reported once the start is complete: the game
         // starts all the same, without that music or sound.
@@ -95,65 +163,26 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
             if (m_model.soundOn())
                 m_services.openEffectPlayer();
         });
-        m_stepTimer->setEnabled(true);
-        m_stepTimer->setInterval(std::max(1, m_game.interval() / m_divisor));
-
         m_view.showPlayerStart(PlayerId::One);
         // A well played elsewhere is shown once its owner has told what it holds.
-        if (twoPlayers && m_game.player(PlayerId::Two).piece.present)
+        if (setup.twoPlayers && game().player(PlayerId::Two).piece.present)
             m_view.showPlayerStart(PlayerId::Two);
     });
 }
 
-void GameController::togglePause()
-{
-    if (m_model.session().state == SessionState::Running) {
-        m_stepTimer->setEnabled(false);
-        m_model.setSessionState(SessionState::Paused);
-        m_view.showPaused(m_game.TwoPlayers());
-        return;
-    }
-    m_stepTimer->setEnabled(true);
-    m_model.setSessionState(SessionState::Running);
-    m_view.showContinued();
-}
-
-void GameController::stop()
-{
-    m_game.stop();
-    m_stepTimer->setEnabled(false);
-    m_model.setSessionState(SessionState::Idle);
-    m_services.stopMusic();
-}
-
-void GameController::rest()
-{
-    m_stepTimer->setEnabled(false);
-}
-
-void GameController::step()
+void GameController::stepped(const StepResult& result)
 {
     m_errors.scope([&] {
-        ++m_steps;
-        if (m_stepListener)
-            m_stepListener(m_steps);
-        for (const StepListener& listener : m_stepListeners)
-            listener(m_steps);
-        const StepResult result = m_game.step();
-        const bool twoPlayers = m_game.TwoPlayers();
-
+        const bool twoPlayers = game().TwoPlayers();
         if (result.gameOver) {
             m_view.showGameOver(result.winner);
-            m_stepTimer->setEnabled(false);
             m_model.setSessionState(SessionState::Idle);
             // Asked once this step has ended, so the last board is on screen behind the dialog.
             if (!twoPlayers && m_askName && m_model.session().mode == PlayMode::People)
                 QTimer::singleShot(0, this, handler(this, &GameController::recordScore));
         }
-
         // Counters first: nothing the window does afterwards can lose them.
         m_view.showCounters(twoPlayers);
-
         for (PlayerId who : {PlayerId::One, PlayerId::Two}) {
             if (who == PlayerId::Two && !twoPlayers)
                 break;
@@ -166,40 +195,88 @@ void GameController::step()
             // leave a well blank for a moment, and the last board of a game shows whole.
             m_view.refreshWell(who);
         }
-        const int interval = std::max(1, result.interval / m_divisor);
-        if (m_stepTimer->enabled() && m_stepTimer->interval() != interval)
-            m_stepTimer->setInterval(interval);
-
-        if (result.gameOver)
-            m_errors.attempt([&] { m_services.stopMusic(); });
         // A player that fails once fails every time: told once a game.
         if (result.rowClearSound && m_model.soundOn())
             m_errors.attemptOnce("row-clear sound", [&] { m_services.playRowClear(); });
-        for (const StepDoneListener& listener : m_stepDoneListeners)
-            listener(result);
     });
 }
 
-void GameController::act(const GameAction& action)
+void GameController::acted(const GameAction& action)
 {
-    if (!m_game.act(action.player, action.key))
-        return;
-    for (const ActionListener& listener : m_actionListeners)
-        listener(action, m_steps);
     m_errors.scope([&] {
         // A turn shows at once, even in a pause or after the game; a move shows only while the
         // game runs (in a pause it shows on continuing).
         if (action.key == KeyAction::Turn)
             m_view.showTurn(action.player);
         if (m_model.session().state == SessionState::Running
-            && (action.player == PlayerId::One || m_game.TwoPlayers()))
+            && (action.player == PlayerId::One || game().TwoPlayers()))
             m_view.refreshWell(action.player);
     });
 }
 
+void GameController::paused(bool paused)
+{
+    m_errors.scope([&] {
+        if (paused) {
+            m_model.setSessionState(SessionState::Paused);
+            m_view.showPaused(game().TwoPlayers());
+        } else {
+            m_model.setSessionState(SessionState::Running);
+            m_view.showContinued();
+        }
+    });
+}
+
+void GameController::ended(const MatchEnd& end)
+{
+    m_errors.scope([&] {
+        if (end.how == Ending::Decided)
+            m_view.showGameOver(end.winner);
+        if (m_model.session().state != SessionState::Idle)
+            m_model.setSessionState(SessionState::Idle);
+        if (end.how == Ending::Stopped)
+            m_services.stopMusic();
+        else
+            m_errors.attempt([&] { m_services.stopMusic(); });
+    });
+}
+
+void GameController::peerChanged(PeerChange change)
+{
+    m_errors.scope([&] {
+        const bool running = m_model.session().state == SessionState::Running;
+        switch (change) {
+        case PeerChange::First:
+            m_view.showPlayerStart(PlayerId::Two);
+            return;
+        case PeerChange::NewPiece:
+            m_view.showLanding(PlayerId::Two);
+            break;
+        case PeerChange::Turned:
+            m_view.showTurn(PlayerId::Two);
+            break;
+        case PeerChange::Moved:
+            break;
+        case PeerChange::Rows:
+            m_view.showRowsChanged(PlayerId::Two);
+            break;
+        case PeerChange::Counters:
+            m_view.showCounters(true);
+            return;
+        }
+        if (running)
+            m_view.refreshWell(PlayerId::Two);
+    });
+}
+
+void GameController::levelSet(int)
+{
+    m_errors.scope([&] { m_view.showCounters(true); });
+}
+
 void GameController::recordScore()
 {
-    const Player& player = m_game.player(PlayerId::One);
+    const Player& player = game().player(PlayerId::One);
     std::vector<highscores::Entry> table = highscores::load();
     if (!highscores::qualifies(table, player.score))
         return;
@@ -211,8 +288,8 @@ void GameController::recordScore()
     const int rank = highscores::insert(table, entry);
     highscores::setLastName(entry.name);
     highscores::save(table);
-    for (const RankedListener& listener : m_rankedListeners)
-        listener(entry);
+    if (onRanked)
+        onRanked(entry);
     m_view.showHighScores(rank);
 }
 

@@ -437,31 +437,16 @@ void GameWindow::restMessages(bool both)
 
 // ---- keys ----
 
-void GameWindow::personAct(const GameAction& action)
-{
-    const Session& session = m_model.session();
-    if ((session.mode == PlayMode::Watching || session.mode == PlayMode::Replay) && session.inProgress()) {
-        m_controller->stop();
-        return;
-    }
-    // Player 2 is the computer's, or the person's on the other machine.
-    if (action.player == PlayerId::Two && (session.mode == PlayMode::AgainstComputer || session.mode == PlayMode::Network))
-        return;
-    // A pause that holds the pieces: no key moves or turns them until the game continues.
-    if (session.state == SessionState::Paused && m_model.feel().holdingPause)
-        return;
-    m_controller->act(action);
-}
+void GameWindow::personAct(const GameAction& action) { m_controller->personAct(action); }
 
 void GameWindow::keyPressEvent(QKeyEvent* event)
 {
-    const Session& session = m_model.session();
-    if ((session.mode == PlayMode::Watching || session.mode == PlayMode::Replay) && session.inProgress()) {
+    guard([&] {
         // Any key ends the demonstration or the replay, a key that plays nothing included.
-        guard([&] { m_controller->stop(); });
-        return;
-    }
-    guard([&] { m_feel->keyboard().keyPressed(*event); });
+        if (m_controller->personInput())
+            return;
+        m_feel->keyboard().keyPressed(*event);
+    });
 }
 
 void GameWindow::keyReleaseEvent(QKeyEvent* event)

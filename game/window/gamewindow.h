@@ -134,8 +134,7 @@ private:
     // The Extras menu, after the designed items: each extra adds its own items here.
     void makeExtras(QMenuBar* bar);
     void makeControls();
-    // A person's action, from the keyboard or a joystick. While the computer plays alone any
-    // action stops it; in a match against the computer player 2 is the computer's alone.
+    // A person's action, from the keyboard or a joystick: the session decides whether it plays.
     void personAct(const GameAction& action);
     // The keyboard and joysticks hand their actions to personAct().
     class PersonActions : public ActionSink {

@@ -1,5 +1,5 @@
 #include "game/window/joystickcontrol.h"
-#include "game/window/computerinput.h"
+#include "game/match/computersource.h"
 #include "game/window/opponentitems.h"
 #include "game/window/window_testsupport.h"
 #include "toolkit/joystick.h"

@@ -325,18 +325,18 @@ TEST_F(NetworkWindowTest, StopOnOneSideIsAWinByForfeitOnTheOther)
 namespace {
 
 // What a window shows at the end of a match: its steps, both counters, both wells, the messages.
-struct MatchEnd {
+struct WindowEnd {
     std::int64_t steps = 0;
     std::int64_t score[2] = {0, 0};
     std::int64_t lines[2] = {0, 0};
     std::vector<bool> cells;
     QString messages;
-    bool operator==(const MatchEnd&) const = default;
+    bool operator==(const WindowEnd&) const = default;
 };
 
-MatchEnd endOf(GameWindow& w)
+WindowEnd endOf(GameWindow& w)
 {
-    MatchEnd end;
+    WindowEnd end;
     end.steps = w.controller().stepsSinceStart();
     for (PlayerId who : {PlayerId::One, PlayerId::Two}) {
         const Player& p = w.game().player(who);
@@ -358,8 +358,14 @@ TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
     bool topped[2] = {false, false};
     GameWindow* sides[2] = {&host(), &joiner()};
     auto session = [&](GameWindow* w) -> const Session& { return (w == &host() ? m_model : m_joinerModel).session(); };
-    for (int i = 0; i < 2; ++i)
-        sides[i]->controller().addStepDoneListener([&topped, i](const StepResult& r) { topped[i] |= r.toppedOut; });
+    struct ToppedOut : MatchListener {
+        bool* topped = nullptr;
+        void stepped(const StepResult& r) override { *topped |= r.toppedOut; }
+    } watch[2];
+    for (int i = 0; i < 2; ++i) {
+        watch[i].topped = &topped[i];
+        sides[i]->controller().session().addListener(watch[i]);
+    }
     const KeyAction moves[] = {KeyAction::Left, KeyAction::Right, KeyAction::Turn, KeyAction::TurnBack};
     int turn = 0;
     while ((m_model.session().inProgress() || m_joinerModel.session().inProgress()) && turn < 3000) {
@@ -378,10 +384,12 @@ TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
     }
     ASSERT_TRUE(waitFor([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
     settle();
+    for (int i = 0; i < 2; ++i)
+        sides[i]->controller().session().removeListener(watch[i]);
 
     for (GameWindow* w : sides) {
         SCOPED_TRACE(w == &host() ? "host" : "joiner");
-        const MatchEnd played = endOf(*w);
+        const WindowEnd played = endOf(*w);
         const auto& kept = w->replayItems().lastGame();
         ASSERT_TRUE(kept.has_value());
         EXPECT_EQ(kept->players, ReplayPlayers::Network);

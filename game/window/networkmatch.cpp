@@ -3,70 +3,37 @@
 #include "game/rules/handicap.h"
 #include "game/store/gamemodel.h"
 #include "game/window/gamecontroller.h"
-#include "platform/exception.h"
 #include "toolkit/application.h"
-#include "toolkit/timer.h"
 
 #include <QHostInfo>
 
-#include <algorithm>
 #include <chrono>
-#include <limits>
 #include <random>
-#include <utility>
 
 namespace brikx::engine {
 
-namespace {
-
-constexpr int kMatchLinesPerLevel = 20;
-
-std::uint32_t clamp32(std::int64_t value)
-{
-    return std::uint32_t(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::uint32_t>::max()));
-}
-
-net::Piece pieceOf(const PieceState& piece)
-{
-    return net::Piece{std::uint8_t(piece.x), std::uint8_t(piece.y), std::uint8_t(piece.rotation), piece.letter,
-                      piece.nextLetter};
-}
-
-// The frames that change a match once it runs: the ones a replay keeps.
-bool changesMatch(const net::Message& message)
-{
-    return std::holds_alternative<net::Piece>(message) || std::holds_alternative<net::Well>(message)
-           || std::holds_alternative<net::Counters>(message) || std::holds_alternative<net::Rubble>(message)
-           || std::holds_alternative<net::Level>(message) || std::holds_alternative<net::Topped>(message)
-           || std::holds_alternative<net::Pause>(message) || std::holds_alternative<net::Continue>(message)
-           || std::holds_alternative<net::GameOver>(message) || std::holds_alternative<net::Leave>(message);
-}
-
-}  // namespace
-
 NetworkMatch::NetworkMatch(GameController& controller, GameModel& model, QObject* parent)
-    : QObject(parent), m_controller(controller), m_model(model)
+    : QObject(parent), m_controller(controller), m_model(model), m_play(controller.session())
 {
-    m_session.onPeerReady = [this] { guard([&] { peerReady(); }); };
-    m_session.onMessage = [this](const net::Message& m) { guard([&] { receive(m); }); };
-    m_session.onFailed = [this](const QString& reason) { guard([&] { connectionFailed(reason); }); };
+    m_session.onPeerReady = [this] { guard([&] { m_controller.errors().scope([&] { peerReady(); }); }); };
+    m_session.onMessage = [this](const net::Message& m) {
+        guard([&] { m_controller.errors().scope([&] { received(m); }); });
+    };
+    m_session.onFailed = [this](const QString& reason) {
+        guard([&] { m_controller.errors().scope([&] { connectionFailed(reason); }); });
+    };
     m_session.onJoinerDropped = [this](const QString& reason) {
         if (onJoinerTurnedAway)
             onJoinerTurnedAway(reason);
     };
-    // Listeners stay for the life of the window, which takes both this and the controller.
-    m_controller.addStepDoneListener([this](const StepResult& result) { stepDone(result); });
-    m_controller.addActionListener([this](const GameAction& action, std::int64_t) { actionDone(action); });
-    m_model.subscribe(this, [this](GameModel::Change change) {
-        if (change == GameModel::Change::Session)
-            guard([&] { sessionChanged(); });
-    });
+    m_play.onNotice = [this](NetworkNotice n) { notice(n); };
+    m_play.onMatchOver = [this] { setPhase(Phase::Idle); };
 }
 
 NetworkMatch::~NetworkMatch()
 {
-    m_model.unsubscribe(this);
     m_session.onFailed = nullptr;
+    m_play.attach(nullptr, net::Role::Host);
     m_session.close();
 }
 
@@ -100,19 +67,17 @@ void NetworkMatch::join(const QString& address, quint16 port)
 
 void NetworkMatch::cancel()
 {
-    if (m_phase == Phase::Playing) {
-        m_session.leave();
-        finish(PlayerId::Two, net::Ending::Left);
+    if (m_phase == Phase::Playing && m_play.playing()) {
+        m_play.leave();
         return;
     }
     m_session.close();
     setPhase(Phase::Idle);
 }
 
-// ---- the start ----
-
 void NetworkMatch::peerReady()
 {
+    m_play.attach(this, m_session.role());
     if (m_session.role() != net::Role::Host)
         return;  // the joiner waits for the host's start
     std::pair<std::uint64_t, std::uint64_t> seeds;
@@ -123,283 +88,26 @@ void NetworkMatch::peerReady()
                              ^ std::random_device{}());
         seeds = {draw(), draw()};
     }
-    net::Start start;
-    start.hostSeed = seeds.first;
-    start.joinerSeed = seeds.second;
-    const Session& session = m_model.session();
-    if (session.type == GameType::Handicap) {
-        const Handicap h = handicapFromFields(session.handicapLevel, session.handicapLines);
-        start.handicap = true;
-        start.level = std::uint8_t(h.level);
-        start.lines = std::uint8_t(h.lines);
-    }
-    m_session.send(start);
-    begin(start);
-}
-
-void NetworkMatch::begin(const net::Start& start)
-{
-    const bool hosting = side() == net::Role::Host;
-    m_lastPiece.reset();
-    m_lastCounters.reset();
-    m_joinerRowsPending = 0;
-    m_joinerRemovedRows = false;
-    m_toppedOut = false;
-    setPhase(Phase::Playing);
     std::optional<Handicap> handicap;
-    if (start.handicap)
-        handicap = Handicap{start.level, start.lines};
-    m_controller.startRemoteMatch(hosting ? start.hostSeed : start.joinerSeed, handicap);
-    // The other side draws this well from scratch: all of it goes out once.
-    sendPiece(true);
-    sendWell(0, 0, 0);
-    sendCounters();
+    const Session& session = m_model.session();
+    if (session.type == GameType::Handicap)
+        handicap = handicapFromFields(session.handicapLevel, session.handicapLines);
+    setPhase(Phase::Playing);
+    m_play.hostStart(seeds.first, seeds.second, handicap);
 }
 
-// ---- what the local well does ----
-
-void NetworkMatch::actionDone(const GameAction& action)
+void NetworkMatch::received(const net::Message& message)
 {
-    if (active() && action.player == PlayerId::One)
-        sendPiece();
+    if (std::holds_alternative<net::Start>(message))
+        setPhase(Phase::Playing);
+    m_play.receive(message);
 }
-
-void NetworkMatch::stepDone(const StepResult& result)
-{
-    if (!active())
-        return;
-    const PlayerStep& own = result.players[0];
-    sendPiece();
-    std::uint8_t flags = 0;
-    if (own.landed)
-        flags |= net::Well::kLanded;
-    if (own.rowsRemoved > 0)
-        flags |= net::Well::kRowsRemoved;
-    if (own.rubbleRows > 0)
-        flags |= net::Well::kRubbleReceived;
-    if (flags != 0)
-        sendWell(flags, own.rowsRemoved, own.rubbleRows);
-    if (side() == net::Role::Host) {
-        settleRubble(own.rowsRemoved);
-        applyLevelRule(own.rowsRemoved > 0 || m_joinerRemovedRows);
-    }
-    sendCounters();
-    if (result.toppedOut) {
-        if (side() == net::Role::Host) {
-            // Had the joiner's stack reached the top first, the match would be over already.
-            finish(PlayerId::Two, net::Ending::Topped);
-        } else {
-            // The host says who won; this well no longer moves meanwhile.
-            m_toppedOut = true;
-            m_controller.rest();
-            m_session.send(net::Topped{});
-        }
-    }
-    if (m_replaying)
-        feedRecorded();
-}
-
-void NetworkMatch::sendPiece(bool evenIfSame)
-{
-    const PieceState& piece = m_controller.game().player(PlayerId::One).piece;
-    if (!piece.present)
-        return;
-    const net::Piece now = pieceOf(piece);
-    if (!evenIfSame && m_lastPiece == now)
-        return;
-    m_lastPiece = now;
-    m_session.send(now);
-}
-
-void NetworkMatch::sendWell(std::uint8_t flags, int rowsRemoved, int rubbleReceived)
-{
-    const Playfield& field = m_controller.game().player(PlayerId::One).playfield;
-    net::Well well;
-    well.flags = flags;
-    well.rowsRemoved = std::uint8_t(std::clamp(rowsRemoved, 0, 4));
-    well.rubbleReceived = std::uint8_t(std::clamp(rubbleReceived, 0, 255));
-    for (int y = 0; y <= Playfield::kLastRow; ++y) {
-        std::uint16_t bits = 0;
-        for (int x = Playfield::kFirstColumn; x <= Playfield::kLastColumn; ++x)
-            if (field.occupied(x, y))
-                bits |= std::uint16_t(1u << (x - Playfield::kFirstColumn));
-        well.rows[std::size_t(y)] = bits;
-    }
-    m_session.send(well);
-}
-
-void NetworkMatch::sendCounters()
-{
-    const Player& p = m_controller.game().player(PlayerId::One);
-    const net::Counters now{clamp32(p.score), clamp32(p.lines), std::uint8_t(std::clamp(p.level, 1, kMaxLevel))};
-    if (m_lastCounters == now)
-        return;
-    m_lastCounters = now;
-    m_session.send(now);
-}
-
-// ---- the host's decisions ----
-
-void NetworkMatch::settleRubble(int ownRowsRemoved)
-{
-    Game& game = m_controller.game();
-    // Rows both sides removed since the last step net out, as in one step on one machine.
-    const int delta = rubbleForRows(ownRowsRemoved) - m_joinerRowsPending;
-    m_joinerRowsPending = 0;
-    game.oweRubble(-delta);
-    int owedToJoiner = game.RubbleBalance();
-    if (owedToJoiner <= 0)
-        return;
-    game.oweRubble(owedToJoiner);
-    while (owedToJoiner > 0) {
-        const int rows = std::min(owedToJoiner, 255);
-        m_session.send(net::Rubble{std::uint8_t(rows)});
-        owedToJoiner -= rows;
-    }
-}
-
-void NetworkMatch::applyLevelRule(bool rowsRemoved)
-{
-    m_joinerRemovedRows = false;
-    if (!rowsRemoved)
-        return;
-    Game& game = m_controller.game();
-    const Player& p1 = game.player(PlayerId::One);
-    const std::int64_t allLines = p1.lines + game.player(PlayerId::Two).lines;
-    if (p1.level >= kMaxLevel || allLines < std::int64_t{kMatchLinesPerLevel} * p1.level)
-        return;
-    game.setMatchLevel(p1.level + 1);
-    m_controller.stepTimer().setInterval(game.interval());
-    m_session.send(net::Level{std::uint8_t(p1.level), std::uint16_t(game.interval())});
-    m_controller.view().showCounters(true);
-}
-
-void NetworkMatch::finish(PlayerId winner, net::Ending how, const QString& notice)
-{
-    // A replay tells nothing: the person watching it heard it all when the match was played.
-    const bool tell = !m_replaying;
-    if (m_session.role() == net::Role::Host && m_session.connected())
-        m_session.send(net::GameOver{winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
-    m_session.close();
-    setPhase(Phase::Idle);
-    m_controller.endMatch(winner);
-    if (tell && !notice.isEmpty() && onNotice)
-        onNotice(notice);
-}
-
-// ---- what arrives ----
-
-void NetworkMatch::receive(const net::Message& message)
-{
-    const bool hosting = side() == net::Role::Host;
-    if (const auto* start = std::get_if<net::Start>(&message)) {
-        begin(*start);
-        return;
-    }
-    if (!active())
-        return;
-    if (!m_replaying)
-        record(message);
-    std::visit(
-        [&](const auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, net::Piece>) {
-                showPiece(m);
-            } else if constexpr (std::is_same_v<T, net::Well>) {
-                showWell(m);
-                if (hosting && (m.flags & net::Well::kRowsRemoved)) {
-                    m_joinerRowsPending += rubbleForRows(m.rowsRemoved);
-                    m_joinerRemovedRows = true;
-                }
-            } else if constexpr (std::is_same_v<T, net::Counters>) {
-                showCounters(m);
-            } else if constexpr (std::is_same_v<T, net::Rubble>) {
-                m_controller.game().oweRubble(m.rows);
-            } else if constexpr (std::is_same_v<T, net::Level>) {
-                m_controller.game().setMatchLevel(m.level);
-                m_controller.stepTimer().setInterval(m.interval);
-                sendCounters();
-                m_controller.view().showCounters(true);
-            } else if constexpr (std::is_same_v<T, net::Topped>) {
-                finish(PlayerId::One, net::Ending::Topped);
-            } else if constexpr (std::is_same_v<T, net::Pause> || std::is_same_v<T, net::Continue>) {
-                const bool pause = std::is_same_v<T, net::Pause>;
-                const SessionState state = m_model.session().state;
-                if ((pause && state == SessionState::Running && !m_toppedOut) || (!pause && state == SessionState::Paused)) {
-                    m_applyingRemote = true;
-                    m_controller.togglePause();
-                    m_applyingRemote = false;
-                }
-            } else if constexpr (std::is_same_v<T, net::GameOver>) {
-                const bool iWon = m.winner == net::Role::Joiner;
-                finish(iWon ? PlayerId::One : PlayerId::Two, m.how,
-                       m.how == net::Ending::Left ? QStringLiteral("The other player left the match: you win by forfeit.")
-                                                  : QString());
-            } else if constexpr (std::is_same_v<T, net::Leave>) {
-                finish(PlayerId::One, net::Ending::Left,
-                       QStringLiteral("The other player stopped the match: you win by forfeit."));
-            }
-        },
-        message);
-}
-
-void NetworkMatch::showPiece(const net::Piece& m)
-{
-    Player& p2 = m_controller.game().player(PlayerId::Two);
-    PieceState& piece = p2.piece;
-    const bool first = !piece.present;
-    const bool newPiece = piece.letter != m.letter || piece.nextLetter != m.next;
-    const bool turned = piece.rotation != m.rotation;
-    piece.present = true;
-    piece.x = m.x;
-    piece.y = m.y;
-    piece.rotation = m.rotation;
-    piece.letter = m.letter;
-    piece.nextLetter = m.next;
-    piece.nextIndex = letterIndex(m.next);
-    piece.SetShape(m.letter, m.rotation);
-
-    GameView& view = m_controller.view();
-    if (first) {
-        view.showPlayerStart(PlayerId::Two);
-        return;
-    }
-    if (newPiece)
-        view.showLanding(PlayerId::Two);
-    else if (turned)
-        view.showTurn(PlayerId::Two);
-    if (m_model.session().state == SessionState::Running)
-        view.refreshWell(PlayerId::Two);
-}
-
-void NetworkMatch::showWell(const net::Well& m)
-{
-    Playfield& field = m_controller.game().player(PlayerId::Two).playfield;
-    for (int y = 0; y <= Playfield::kLastRow; ++y)
-        for (int x = Playfield::kFirstColumn; x <= Playfield::kLastColumn; ++x)
-            field.setCell(x, y, (m.rows[std::size_t(y)] >> (x - Playfield::kFirstColumn)) & 1);
-    GameView& view = m_controller.view();
-    view.showRowsChanged(PlayerId::Two);
-    if (m_model.session().state == SessionState::Running)
-        view.refreshWell(PlayerId::Two);
-}
-
-void NetworkMatch::showCounters(const net::Counters& m)
-{
-    Player& p2 = m_controller.game().player(PlayerId::Two);
-    p2.score = m.score;
-    p2.lines = m.lines;
-    p2.level = m.level;
-    m_controller.view().showCounters(true);
-}
-
-// ---- the connection and the session ----
 
 void NetworkMatch::connectionFailed(const QString& reason)
 {
-    if (m_phase == Phase::Playing) {
-        record(net::Leave{});
-        finish(PlayerId::One, net::Ending::Left, reason + QStringLiteral(" You win by forfeit."));
+    if (m_phase == Phase::Playing && m_play.playing()) {
+        m_failure = reason;
+        m_play.lost(m_session.failedBySilence());
         return;
     }
     setPhase(Phase::Idle);
@@ -407,116 +115,29 @@ void NetworkMatch::connectionFailed(const QString& reason)
         onNotice(reason);
 }
 
-void NetworkMatch::sessionChanged()
+void NetworkMatch::notice(NetworkNotice notice)
 {
-    const SessionState last = std::exchange(m_lastState, m_model.session().state);
-    if (m_replaying) {
-        // A start tells of its mode and players before it runs: only the end of a replay that
-        // ran ends it.
-        if (last != SessionState::Idle && m_model.session().state == SessionState::Idle)
-            m_replaying = false;
-        return;
-    }
-    if (m_phase != Phase::Playing || m_applyingRemote)
-        return;
-    // Only changes of state count: the model also tells of the mode and the players.
-    if (last == m_model.session().state)
-        return;
-    switch (m_model.session().state) {
-    case SessionState::Paused:
-        m_session.send(net::Pause{});
+    QString text;
+    switch (notice) {
+    case NetworkNotice::OtherLeft:
+        text = QStringLiteral("The other player left the match: you win by forfeit.");
         break;
-    case SessionState::Running:
-        if (last == SessionState::Paused)
-            m_session.send(net::Continue{});
+    case NetworkNotice::OtherStopped:
+        text = QStringLiteral("The other player stopped the match: you win by forfeit.");
         break;
-    case SessionState::Idle:
-        // "Stop" on this side: the other side wins by forfeit.
-        m_session.leave();
-        setPhase(Phase::Idle);
-        if (onNotice)
-            onNotice(QStringLiteral("You stopped the network match: the other player wins by forfeit."));
+    case NetworkNotice::YouStopped:
+        text = QStringLiteral("You stopped the network match: the other player wins by forfeit.");
+        break;
+    case NetworkNotice::ConnectionBroken:
+        text = m_failure + QStringLiteral(" You win by forfeit.");
+        break;
+    case NetworkNotice::ConnectionSilent:
+        text = m_failure + QStringLiteral(" Nobody wins the match.");
         break;
     }
-}
-
-}  // namespace brikx::engine
-
-namespace brikx::engine {
-
-// ---- kept and played back ----
-
-void NetworkMatch::record(const net::Message& message)
-{
-    if (!onArrived || !changesMatch(message))
-        return;
-    const std::string frame = net::encode(message);
-    // The replay keeps the frame without its two bytes of length: its own length byte says it.
-    onArrived(std::vector<unsigned char>(frame.begin() + 2, frame.end()), m_controller.stepsSinceStart());
-}
-
-void NetworkMatch::playBack(const Replay& replay)
-{
-    if (m_model.session().inProgress() || m_phase != Phase::Idle)
-        return;
-    std::vector<Recorded> frames;
-    frames.reserve(replay.frames.size());
-    for (const Replay::Frame& f : replay.frames) {
-        net::FrameReader reader;
-        std::string bytes;
-        bytes.push_back(char(f.bytes.size() & 0xFF));
-        bytes.push_back(char(f.bytes.size() >> 8));
-        bytes.append(f.bytes.begin(), f.bytes.end());
-        std::optional<net::Message> message;
-        if (reader.feed(bytes) == net::FrameReader::Status::Ok)
-            message = reader.next();
-        if (!message || reader.buffered() != 0 || !changesMatch(*message))
-            throw Exception("The replay is damaged: a frame from the other machine is not one a match sends");
-        frames.push_back({f.step, f.actionsBefore, *message});
-    }
-    m_replaySide = replay.side == 1 ? net::Role::Joiner : net::Role::Host;
-    m_replayActions = replay.actions;
-    m_replayFrames = std::move(frames);
-    m_nextAction = 0;
-    m_nextFrame = 0;
-    m_replaySteps = replay.steps;
-    m_lastPiece.reset();
-    m_lastCounters.reset();
-    m_joinerRowsPending = 0;
-    m_joinerRemovedRows = false;
-    m_toppedOut = false;
-    m_replaying = true;
-    m_controller.startRemoteReplay(replay.handicap);
-    if (!m_model.session().inProgress()) {
-        m_replaying = false;
-        return;
-    }
-    feedRecorded();
-}
-
-void NetworkMatch::feedRecorded()
-{
-    // What came after step N when the match was played came before step N + 1: given here, at
-    // the end of step N (or right after the start), in the order it came.
-    const std::int64_t now = m_controller.stepsSinceStart();
-    while (m_replaying) {
-        if (m_nextFrame < m_replayFrames.size() && m_replayFrames[m_nextFrame].step <= now
-            && m_replayFrames[m_nextFrame].actionsBefore <= m_nextAction) {
-            const net::Message& message = m_replayFrames[m_nextFrame++].message;
-            // A pause changed no well; the replay runs on through it.
-            if (!std::holds_alternative<net::Pause>(message) && !std::holds_alternative<net::Continue>(message))
-                receive(message);
-        } else if (m_nextAction < m_replayActions.size() && m_replayActions[m_nextAction].step <= now) {
-            m_controller.act(m_replayActions[m_nextAction++].action);
-        } else {
-            break;
-        }
-    }
-    // A match that ended on this machine's Stop, or with no word from the other side, ends where
-    // its recording does.
-    if (m_replaying && now >= m_replaySteps && m_nextFrame == m_replayFrames.size()
-        && m_nextAction == m_replayActions.size())
-        m_controller.stop();
+    setPhase(Phase::Idle);
+    if (onNotice)
+        onNotice(text);
 }
 
 }  // namespace brikx::engine

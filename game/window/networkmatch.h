@@ -1,25 +1,14 @@
-// A match against a person on another machine, played on the game window: the local person is
-// player 1 (left well, player 1's keys and first joystick), the other machine's well is player 2
-// (right well), drawn only from what its owner sends. It joins the connection (NetSession) to
-// the controller: what the local well does goes out as it happens, what arrives is shown, and
-// the decisions that need both wells are made by the host (player 1 of the match): the level
-// and step interval, the rubble balance and the winner.
+// A match against a person on another machine, as the game window starts it: the connection
+// (NetSession: hosting or joining, the hellos, the heartbeat, the watch for silence) joined to
+// the match layer's network play (game/match/networkplay.h), which plays the match in the
+// window's session. Here are only the connection's life and the words a person reads.
 //
 // Life: idle, then hosting or joining (waiting for the other side), then playing, then idle
-// again when the match ends (a stack at the top, Stop on either side, the connection lost). The
-// step timers run apart on the two machines; nothing here waits for the network.
-//
-// A match is kept as a replay from this machine's view: its own actions by step and every frame
-// that changed the match as it arrived, with the steps run before it (onArrived). Played back
-// (playBack), the recorded frames go through the same handling as arriving ones, each once the
-// steps and actions it came after have been given: the same pieces, the other's same well, the
-// same decisions of the host, the same end.
+// again when the match ends (a stack at the top, Stop on either side, the connection lost).
 #pragma once
 
+#include "game/match/networkplay.h"
 #include "game/net/netsession.h"
-#include "game/rules/actions.h"
-#include "game/rules/game.h"
-#include "game/rules/replay.h"
 #include "game/store/gamemodel.h"
 
 #include <QObject>
@@ -33,7 +22,7 @@ namespace brikx::engine {
 
 class GameController;
 
-class NetworkMatch : public QObject {
+class NetworkMatch : public QObject, private PeerLink {
 public:
     enum class Phase { Idle, Hosting, Joining, Playing };
 
@@ -52,20 +41,9 @@ public:
     Phase phase() const { return m_phase; }
     quint16 listeningPort() const { return m_session.port(); }
     net::NetSession& session() { return m_session; }
+    NetworkPlay& play() { return m_play; }
     // Seeds of the match's players, host's first: from the clock, or these (tests).
     void setSeeds(std::optional<std::pair<std::uint64_t, std::uint64_t>> seeds) { m_fixedSeeds = seeds; }
-
-    // Recorders hear of every frame that changes the match as it arrives (type and body, as it
-    // travelled without its length) with the steps this machine had run; a connection lost in
-    // the match comes as the Leave it amounts to. Heartbeats never come.
-    std::function<void(std::vector<unsigned char> frame, std::int64_t steps)> onArrived;
-
-    // Plays back REPLAY, a network match kept on this machine, with no network: starts it from
-    // the generator where it stands (the caller put it at the replay's seed). Only while no game
-    // runs. A frame that is not one a match records throws an Exception naming the fault, before
-    // anything starts.
-    void playBack(const Replay& replay);
-    bool playingBack() const { return m_replaying; }
 
     // Something a person should read: a refusal, a lost connection, a forfeit.
     std::function<void(const QString& text)> onNotice;
@@ -75,61 +53,24 @@ public:
     std::function<void(const QString& text)> onJoinerTurnedAway;
 
 private:
-    struct Recorded {
-        std::int64_t step;
-        std::uint32_t actionsBefore;
-        net::Message message;
-    };
+    // PeerLink
+    void send(const net::Message& message) override { m_session.send(message); }
+    void leave() override { m_session.leave(); }
+    void close() override { m_session.close(); }
 
     void setPhase(Phase phase);
-    bool active() const { return m_phase == Phase::Playing || m_replaying; }
-    net::Role side() const { return m_replaying ? m_replaySide : m_session.role(); }
-    void record(const net::Message& message);
-    void feedRecorded();
     void peerReady();
-    void begin(const net::Start& start);
-    void receive(const net::Message& message);
+    void received(const net::Message& message);
     void connectionFailed(const QString& reason);
-    void stepDone(const StepResult& result);
-    void actionDone(const GameAction& action);
-    void sessionChanged();
-
-    // What goes out about the local well.
-    void sendPiece(bool evenIfSame = false);
-    void sendWell(std::uint8_t flags, int rowsRemoved, int rubbleReceived);
-    void sendCounters();
-
-    // What comes in about the other well.
-    void showPiece(const net::Piece& piece);
-    void showWell(const net::Well& well);
-    void showCounters(const net::Counters& counters);
-
-    // The host's decisions.
-    void settleRubble(int ownRowsRemoved);
-    void applyLevelRule(bool rowsRemoved);
-    void finish(PlayerId winner, net::Ending how, const QString& notice = {});
+    void notice(NetworkNotice notice);
 
     GameController& m_controller;
     GameModel& m_model;
     net::NetSession m_session;
+    NetworkPlay m_play;
     Phase m_phase = Phase::Idle;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fixedSeeds;
-    std::optional<net::Piece> m_lastPiece;
-    std::optional<net::Counters> m_lastCounters;
-    int m_joinerRowsPending = 0;  // host: rubble the joiner sent since the host's last step
-    bool m_joinerRemovedRows = false;
-    bool m_toppedOut = false;
-    bool m_applyingRemote = false;  // a pause or continue that came from the other side
-    SessionState m_lastState = SessionState::Idle;
-
-    // Playing back.
-    bool m_replaying = false;
-    net::Role m_replaySide = net::Role::Host;
-    std::vector<ScriptedActions::Entry> m_replayActions;
-    std::vector<Recorded> m_replayFrames;
-    std::size_t m_nextAction = 0;
-    std::size_t m_nextFrame = 0;
-    std::int64_t m_replaySteps = 0;
+    QString m_failure;  // why the connection failed, for the notice that follows
 };
 
 }  // namespace brikx::engine

@@ -5,7 +5,7 @@
 #include "game/store/extras.h"
 #include "game/store/highscores.h"
 #include "game/store/settings.h"
-#include "game/window/computerinput.h"
+#include "game/match/computersource.h"
 #include "game/window/opponentitems.h"
 #include "game/window/window_testsupport.h"
 #include "platform/registry.h"
@@ -41,13 +41,13 @@ QStringList captions(const QList<QAction*>& actions)
     return list;
 }
 
-struct MatchEnd {
+struct GameEnd {
     std::int64_t steps = 0;
     std::array<std::int64_t, 2> lines{};
     std::array<std::int64_t, 2> score{};
     QString left;
     QString right;
-    bool operator==(const MatchEnd&) const = default;
+    bool operator==(const GameEnd&) const = default;
 };
 
 class OpponentWindowTest : public brikx::test::WindowTest {
@@ -57,7 +57,7 @@ protected:
     // Plays the game the menu started to its end, the person pressing PLAYER1KEYS (a pattern of
     // arrow keys, one a step) and player 2's keys at every step; the computer takes its slots
     // between the steps.
-    MatchEnd playToTheEnd(bool personPlays)
+    GameEnd playToTheEnd(bool personPlays)
     {
         const int keys[] = {Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
         GameController& c = m_window->controller();
@@ -76,7 +76,7 @@ protected:
             c.step();
             ++step;
         }
-        MatchEnd end{c.stepsSinceStart(), {}, {}, m_window->panel(PlayerId::One).messageLabel->text(),
+        GameEnd end{c.stepsSinceStart(), {}, {}, m_window->panel(PlayerId::One).messageLabel->text(),
                      m_window->panel(PlayerId::Two).messageLabel->text()};
         for (int i = 0; i < 2; ++i) {
             end.lines[i] = player(PlayerId(i)).lines;
@@ -147,8 +147,8 @@ TEST_F(OpponentWindowTest, AMatchAgainstTheComputerPlaysToItsEndTheSameTwice)
         EXPECT_TRUE(items().computer().playing());
         return playToTheEnd(true);
     };
-    const MatchEnd first = play();
-    const MatchEnd second = play();
+    const GameEnd first = play();
+    const GameEnd second = play();
 
     EXPECT_FALSE(m_model.session().inProgress());
     EXPECT_FALSE(items().computer().playing()) << "the computer let go at the end";

@@ -3,7 +3,6 @@
 #include "common/names.h"
 #include "game/store/extras.h"
 #include "game/store/gamemodel.h"
-#include "game/window/computerinput.h"
 #include "game/window/gamecontroller.h"
 #include "game/window/menuitem.h"
 #include "toolkit/application.h"
@@ -28,7 +27,7 @@ std::uint64_t clockSeed(std::optional<std::uint64_t> fixed)
 OpponentItems::OpponentItems(GameController& controller, GameModel& model, QMenu& extras, QObject* parent)
     : QObject(parent), m_controller(controller), m_model(model)
 {
-    m_computer = new ComputerInput(controller, model, this);
+    m_computer = std::make_unique<ComputerSource>(controller.session(), controller.clock());
     matchItem = hintedItem(extras, "Match against the computer", "Play a match against the computer");
     watchItem = hintedItem(extras, "Watch the computer play", "The computer plays alone; any key stops it");
     strengthMenu = extras.addMenu(QStringLiteral("Computer's strength"));

@@ -6,12 +6,14 @@
 // the high scores (the controller ranks only games people play).
 #pragma once
 
+#include "game/match/computersource.h"
 #include "game/rules/opponent.h"
 
 #include <QObject>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -23,7 +25,6 @@ class GameModel;
 
 namespace brikx::engine {
 
-class ComputerInput;
 class GameController;
 
 class OpponentItems : public QObject {
@@ -40,7 +41,8 @@ public:
     void watchClick();
     void strengthClick(Strength strength);
 
-    ComputerInput& computer() { return *m_computer; }
+    // The computer as a player of the window's match session.
+    ComputerSource& computer() { return *m_computer; }
     // The computer's own chance: from the clock at each start, or SEED every time (tests).
     void setComputerSeed(std::optional<std::uint64_t> seed) { m_seed = seed; }
 
@@ -55,7 +57,7 @@ private:
 
     GameController& m_controller;
     GameModel& m_model;
-    ComputerInput* m_computer;
+    std::unique_ptr<ComputerSource> m_computer;
     std::optional<std::uint64_t> m_seed;
 };
 

@@ -25,16 +25,6 @@ namespace {
 constexpr int kSpeeds[3] = {1, 2, 4};
 constexpr const char* kSpeedValue = "replayspeed";
 
-ReplayPlayers playersOf(PlayMode mode)
-{
-    switch (mode) {
-    case PlayMode::AgainstComputer: return ReplayPlayers::AgainstComputer;
-    case PlayMode::Watching: return ReplayPlayers::ComputerAlone;
-    case PlayMode::Network: return ReplayPlayers::Network;
-    default: return ReplayPlayers::People;
-    }
-}
-
 const char* const kFilter = "Brikx replays (*.brp);;All files (*)";
 
 }  // namespace
@@ -65,21 +55,10 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
     connect(saveItem, &QAction::triggered, this, handler(this, &ReplayItems::saveClick));
     connect(openItem, &QAction::triggered, this, handler(this, &ReplayItems::openClick));
 
-    m_controller.addStartListener([this](bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap) {
-        started(twoPlayers, mode, handicap);
-    });
-    m_controller.addActionListener([this](const GameAction& action, std::int64_t steps) {
-        if (m_recording && m_model.session().inProgress())
-            m_recording->actions.push_back({steps, action});
-    });
-    m_controller.addStepListener([this](std::int64_t step) {
-        if (m_playing && m_script)
-            m_script->giveUntil(step - 1, m_controller);
-    });
-    m_controller.addRankedListener([this](const highscores::Entry& entry) {
-        if (m_last)
-            scorereplays::keep(entry, writeReplay(*m_last), highscores::load());
-    });
+    m_controller.onRanked = [this](const highscores::Entry& entry) {
+        if (lastGame())
+            scorereplays::keep(entry, writeReplay(*lastGame()), highscores::load());
+    };
     m_scores.onWatch = [this](const highscores::Entry& entry) {
         const auto bytes = scorereplays::find(entry);
         if (!bytes)
@@ -92,22 +71,16 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
     };
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
-            sessionChanged();
+            showState();
     });
     showState();
 }
 
 ReplayItems::~ReplayItems() { m_model.unsubscribe(this); }
 
-void ReplayItems::attachNetwork(NetworkMatch& match)
-{
-    m_network = &match;
-    match.onArrived = [this](std::vector<unsigned char> frame, std::int64_t steps) {
-        if (m_recording && m_recording->players == ReplayPlayers::Network && m_model.session().inProgress())
-            m_recording->frames.push_back(
-                {steps, std::uint32_t(m_recording->actions.size()), std::move(frame)});
-    };
-}
+void ReplayItems::attachNetwork(NetworkMatch& match) { m_network = &match; }
+
+const std::optional<Replay>& ReplayItems::lastGame() const { return m_controller.lastGame(); }
 
 void ReplayItems::load()
 {
@@ -122,87 +95,18 @@ void ReplayItems::setSpeed(int speed)
         speedItems[std::size_t(i)]->setChecked(kSpeeds[i] == m_speed);
 }
 
-void ReplayItems::started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap)
-{
-    m_recording.reset();
-    if (mode == PlayMode::Replay || (mode == PlayMode::Network && !m_network))
-        return;
-    Replay r;
-    r.seed = m_controller.random().seed();
-    r.drawsBefore = m_controller.random().draws();
-    r.twoPlayers = twoPlayers;
-    r.players = playersOf(mode);
-    r.handicap = handicap;
-    if (mode == PlayMode::Network)
-        r.side = m_network->session().role() == net::Role::Joiner ? 1 : 0;
-    m_recording = std::move(r);
-}
-
-void ReplayItems::sessionChanged()
-{
-    // A start tells of its mode and players before the game runs: only the step from a game in
-    // progress to none ends a recording or a replay.
-    const bool ended = m_inProgress && !m_model.session().inProgress();
-    m_inProgress = m_model.session().inProgress();
-    if (ended) {
-        if (m_recording) {
-            const Game& game = m_controller.game();
-            m_recording->steps = m_controller.stepsSinceStart();
-            m_recording->score[0] = game.player(PlayerId::One).score;
-            m_recording->score[1] = game.player(PlayerId::Two).score;
-            m_last = std::move(m_recording);
-            m_recording.reset();
-        }
-        if (m_playing) {
-            m_playing = false;
-            m_script.reset();
-            m_controller.setStepDivisor(1);
-            if (m_saved)
-                m_controller.random() = *m_saved;
-            m_saved.reset();
-        }
-    }
-    showState();
-}
-
 void ReplayItems::play(const Replay& replay)
 {
     if (m_model.session().inProgress())
         return;
-    const bool network = replay.players == ReplayPlayers::Network;
-    if (network && !m_network)
-        throw Exception("This replay is of a network match, which this window cannot play");
-    m_saved = m_controller.random();
-    m_controller.random().reseedAt(replay.seed, replay.drawsBefore);
-    m_controller.setStepDivisor(m_speed);
-    m_playing = true;
-    if (network) {
-        m_script.reset();
-        try {
-            m_network->playBack(replay);
-        } catch (...) {
-            m_playing = false;
-            m_controller.setStepDivisor(1);
-            m_controller.random() = *m_saved;
-            m_saved.reset();
-            throw;
-        }
-    } else {
-        m_script.emplace(replay.actions);
-        m_controller.startWith(replay.twoPlayers, PlayMode::Replay, replay.handicap);
-    }
-    if (!m_model.session().inProgress()) {
-        // The start failed before the game ran: nothing to watch, and the generator goes back.
-        m_inProgress = true;
-        sessionChanged();
-    }
+    m_controller.playBack(replay, m_speed, m_network ? &m_network->play() : nullptr);
 }
 
 void ReplayItems::saveTo(const std::string& file) const
 {
-    if (!m_last)
+    if (!lastGame())
         return;
-    const std::vector<unsigned char> bytes = writeReplay(*m_last);
+    const std::vector<unsigned char> bytes = writeReplay(*lastGame());
     File out = File::create(file);
     out.writeExact(bytes.data(), bytes.size());
     out.close();
@@ -220,8 +124,8 @@ void ReplayItems::openFrom(const std::string& file)
 
 void ReplayItems::replayLastClick()
 {
-    if (m_last)
-        play(*m_last);
+    if (lastGame())
+        play(*lastGame());
 }
 
 void ReplayItems::saveClick()
@@ -247,8 +151,8 @@ void ReplayItems::openClick()
 void ReplayItems::showState()
 {
     const bool idle = !m_model.session().inProgress();
-    replayLastItem->setEnabled(idle && m_last.has_value());
-    saveItem->setEnabled(idle && m_last.has_value());
+    replayLastItem->setEnabled(idle && lastGame().has_value());
+    saveItem->setEnabled(idle && lastGame().has_value());
     openItem->setEnabled(idle);
 }
 

@@ -1,21 +1,13 @@
-// Replays on the game window: every game is recorded (the generator's place before its first
-// piece, who played, the handicap, and each action that changed the game with the steps run
-// before it), and the Extras menu plays the last one back at 1x, 2x or 4x ("Replay last game",
-// "Replay speed"), saves it to a file and opens one ("Save last replay...", "Open replay...").
-// A replay plays through the controller like any game, with the recorded actions given before
-// the steps they came before; any key or stick stops it, and it is never ranked. The window's
-// generator is put back where it stood afterwards, so the games after a replay draw as if it
-// had never been watched.
-//
-// A network match is recorded too, from this machine's view (NetworkMatch keeps what arrived
-// from the other machine), and played back through the match with no network.
+// Replays on the game window: the match session keeps every game's timeline (game/match), and
+// the Extras menu plays the last one back at 1x, 2x or 4x ("Replay last game", "Replay
+// speed"), saves it to a file and opens one ("Save last replay...", "Open replay..."). A replay
+// plays through the session's slots like any game; any key or stick stops it, and it is never
+// ranked. A network match plays back through the window's network play, with no network.
 //
 // The replay of each game entered into the high-score table is kept with the table
 // (game/store/scorereplays.h) and watched from it.
 #pragma once
 
-#include "game/rules/actions.h"
-#include "game/rules/randomsource.h"
 #include "game/rules/replay.h"
 #include "game/store/gamemodel.h"
 
@@ -50,11 +42,10 @@ public:
     void load();
 
     // The last game recorded to its end (or to its stop); nothing before the first.
-    const std::optional<Replay>& lastGame() const { return m_last; }
+    const std::optional<Replay>& lastGame() const;
 
     // Plays REPLAY back at the chosen speed (only while no game runs).
     void play(const Replay& replay);
-    bool playing() const { return m_playing; }
     int speed() const { return m_speed; }
     void setSpeed(int speed);
 
@@ -76,21 +67,12 @@ public:
     QAction* openItem = nullptr;
 
 private:
-    void started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap);
-    void sessionChanged();
     void showState();
-    void watchRanked(int row);
 
     GameController& m_controller;
     GameModel& m_model;
     HighScoresWindow& m_scores;
     NetworkMatch* m_network = nullptr;
-    std::optional<Replay> m_recording;
-    std::optional<Replay> m_last;
-    std::optional<ScriptedActions> m_script;
-    std::optional<GameRandom> m_saved;
-    bool m_playing = false;
-    bool m_inProgress = false;
     int m_speed = 1;
 };
 

@@ -3,6 +3,7 @@
 // prefix, and a fixture holding the application object with an error recorder.
 #pragma once
 
+#include "game/match/matchsession.h"
 #include "game/store/gamemodel.h"
 #include "game/window/gameservices.h"
 #include "game/rules/playfield.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -98,6 +100,23 @@ QImage snapshot(engine::GameWindow& window);
 bool saveScreenshot(const QImage& image, const std::string& name);
 // Player P's cell (x, y) top-left pixel in client coordinates.
 QPoint cellPixel(engine::PlayerId p, int x, int y);
+
+// Hears of each step of SESSION just before it runs (the moment a scripted source gives the
+// actions due), for as long as it lives.
+class BeforeEachStep : public engine::MatchListener {
+public:
+    BeforeEachStep(engine::MatchSession& session, std::function<void(std::int64_t step)> give)
+        : m_session(session), m_give(std::move(give))
+    {
+        m_session.addListener(*this);
+    }
+    ~BeforeEachStep() override { m_session.removeListener(*this); }
+    void beforeStep(std::int64_t step) override { m_give(step); }
+
+private:
+    engine::MatchSession& m_session;
+    std::function<void(std::int64_t)> m_give;
+};
 
 class WindowTest : public ::testing::Test {
 protected:
