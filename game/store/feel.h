@@ -4,16 +4,23 @@
 // widgets. Keys are Qt key codes, kept as numbers.
 #pragma once
 
+#include "game/rules/game.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
 namespace brikx {
 
-// The actions a player binds, in the order of the rules' KeyAction: turn, right, left, down,
-// turn the other way, hard drop.
-inline constexpr int kBoundActions = 6;
-enum BoundAction { kTurnAction, kRightAction, kLeftAction, kDownAction, kTurnBackAction, kHardDropAction };
+// The actions a player binds are the rules' own (KeyAction: turn, right, left, down, turn the
+// other way, hard drop), kept by their numbers.
+inline constexpr int kBoundActions = int(engine::KeyAction::HardDrop) + 1;
+inline constexpr int kTurnAction = int(engine::KeyAction::Turn);
+inline constexpr int kRightAction = int(engine::KeyAction::Right);
+inline constexpr int kLeftAction = int(engine::KeyAction::Left);
+inline constexpr int kDownAction = int(engine::KeyAction::Down);
+inline constexpr int kTurnBackAction = int(engine::KeyAction::TurnBack);
+inline constexpr int kHardDropAction = int(engine::KeyAction::HardDrop);
 
 // One action's key: matched by its key code whatever Caps Lock and Shift say, or (player 2's
 // keys as they come) by the lower-case character typed, which Caps Lock and Shift silence.

@@ -1,6 +1,12 @@
 #include "game/store/gamemodel.h"
 
+#include "common/names.h"
 #include "game/store/convert.h"
+#include "game/store/extras.h"
+#include "game/store/scorereplays.h"
+#include "platform/exception.h"
+
+#include <charconv>
 
 namespace brikx {
 
@@ -13,6 +19,20 @@ std::string onOff(bool on) { return on ? "on" : "off"; }
 
 // The index text a list keeps for stored index N: N when it names one of COUNT items, else "-1".
 std::string listIndex(int n, int count) { return std::to_string(n >= 0 && n < count ? n : -1); }
+
+constexpr const char* kReplaySpeed = "replayspeed";
+
+// A port as kept: a whole number from 1 to 65535 in at most five digits, and nothing else.
+std::optional<std::uint16_t> portFrom(const std::string& text)
+{
+    if (text.empty() || text.size() > 5)
+        return std::nullopt;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535)
+        return std::nullopt;
+    return std::uint16_t(value);
+}
 
 }  // namespace
 
@@ -141,10 +161,36 @@ void GameModel::setPlayMode(PlayMode mode)
     changed(Change::Session);
 }
 
-void GameModel::setOpponentStrength(const std::string& strength)
+void GameModel::keepJoysticks() const
 {
-    m_opponentStrength = strength;
+    // With the key missing no key is open, and the write says which value failed.
+    writeSetting(names::kJoystick, m_joysticksOn ? "on" : "off");
+}
+
+void GameModel::loadChoices()
+{
+    m_strength = engine::strengthFromName(extras::read(names::kOpponent)).value_or(engine::Strength::Normal);
+    const std::string speed = extras::read(kReplaySpeed);
+    m_replaySpeed = speed == "2" ? 2 : speed == "4" ? 4 : 1;
+    m_netPort = portFrom(extras::read(names::kNetPort));
+    m_joinAddress = extras::read(names::kNetJoin);
+    m_feel = feel::load();
     changed(Change::Extras);
+    bool on = false;
+    try {
+        const std::string value = readSetting(names::kJoystick);
+        on = value == "on" || value == "On";
+    } catch (const Exception&) {
+        // An unreadable value counts as Off, like a missing one.
+    }
+    setJoysticksOn(on);
+}
+
+void GameModel::setOpponentStrength(engine::Strength strength)
+{
+    m_strength = strength;
+    changed(Change::Extras);
+    extras::write(names::kOpponent, engine::strengthName(strength));
 }
 
 void GameModel::setFeel(const FeelChoices& feel)
@@ -153,6 +199,57 @@ void GameModel::setFeel(const FeelChoices& feel)
         return;
     m_feel = feel;
     changed(Change::Extras);
+}
+
+void GameModel::keepFeel(const FeelChoices& feel)
+{
+    setFeel(feel);
+    feel::save(feel);
+}
+
+void GameModel::setReplaySpeed(int speed)
+{
+    m_replaySpeed = speed == 2 || speed == 4 ? speed : 1;
+    changed(Change::Extras);
+    extras::write(kReplaySpeed, std::to_string(m_replaySpeed));
+}
+
+void GameModel::keepNetPort(std::uint16_t port)
+{
+    m_netPort = port;
+    try {
+        extras::write(names::kNetPort, std::to_string(port));
+    } catch (const Exception&) {
+    }
+}
+
+void GameModel::keepJoinAddress(const std::string& address)
+{
+    m_joinAddress = address;
+    try {
+        extras::write(names::kNetJoin, address);
+    } catch (const Exception&) {
+    }
+}
+
+std::vector<highscores::Entry> GameModel::highScores() const { return highscores::load(); }
+
+std::string GameModel::lastName() const { return highscores::lastName(); }
+
+int GameModel::rankScore(const highscores::Entry& entry, const std::vector<unsigned char>* replay)
+{
+    std::vector<highscores::Entry> table = highscores::load();
+    const int rank = highscores::insert(table, entry);
+    highscores::setLastName(entry.name);
+    highscores::save(table);
+    if (replay)
+        scorereplays::keep(entry, *replay, table);
+    return rank;
+}
+
+std::optional<std::vector<unsigned char>> GameModel::scoreReplay(const highscores::Entry& entry) const
+{
+    return scorereplays::find(entry);
 }
 
 }  // namespace brikx

@@ -2,15 +2,20 @@
 // settings as last loaded and as the player changes them (the link values "com", "irq", "baud",
 // "tone" and "init" that no window shows included), the joystick switch, the session of the
 // game window (idle, running or paused; one or two players; the game type and the handicap),
-// and the block sets chosen for the players. Windows read and change it and redraw when it
-// tells them of a change; it never draws, plays or asks.
+// the block sets chosen for the players, every choice of the Extras menu (typed), and the
+// high-score table with its replays. Every saved choice goes through it to the store: windows
+// read and change it and redraw when it tells them of a change; it never draws, plays or asks.
 #pragma once
 
+#include "game/rules/opponent.h"
 #include "game/store/feel.h"
+#include "game/store/highscores.h"
 #include "game/store/settings.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +98,9 @@ public:
     // ---- joysticks ----
     bool joysticksOn() const { return m_joysticksOn; }
     void setJoysticksOn(bool on);
+    // Writes the switch to the settings key's value "joystick" ("on" or "off"). Throws
+    // ERegistryException naming the value when it cannot (the key missing included).
+    void keepJoysticks() const;
 
     // ---- the game window's session ----
     const Session& session() const { return m_session; }
@@ -102,13 +110,41 @@ public:
     void setHandicapTexts(const std::string& level, const std::string& lines);
     void setPlayMode(PlayMode mode);
 
-    // ---- the Extras menu's choices (kept in the store by their menu) ----
-    // The computer player's strength: "easy", "normal" or "hard".
-    const std::string& opponentStrength() const { return m_opponentStrength; }
-    void setOpponentStrength(const std::string& strength);
+    // ---- the Extras menu's choices, kept in the Extras subkey as they change ----
+    // Reads them all from the store, and the joystick switch from the settings key (the game
+    // window is shown). Never throws: what is missing or unreadable keeps its default (the
+    // strength Normal, the speed 1x, no port or address kept, the switch Off).
+    void loadChoices();
+    // The computer player's strength (value "opponent": "easy", "normal" or "hard").
+    engine::Strength opponentStrength() const { return m_strength; }
+    // Changes and keeps it; throws ERegistryException when it cannot be kept.
+    void setOpponentStrength(engine::Strength strength);
     // How the game feels in the hands: the choices and the players' controls (game/store/feel.h).
     const FeelChoices& feel() const { return m_feel; }
+    // Changes them for this run only (tests, the window's own size changes).
     void setFeel(const FeelChoices& feel);
+    // Changes and keeps them; throws what feel::save throws, with the change made.
+    void keepFeel(const FeelChoices& feel);
+    // The replay speed, 1, 2 or 4 (value "replayspeed"); changing it keeps it, and throws
+    // ERegistryException when it cannot be kept.
+    int replaySpeed() const { return m_replaySpeed; }
+    void setReplaySpeed(int speed);
+    // The port last listened on (value "netport") and the match last joined (value "netjoin",
+    // as typed: host:port), when kept. Keeping them never throws: a store that cannot be
+    // written costs only the remembering.
+    std::optional<std::uint16_t> netPort() const { return m_netPort; }
+    void keepNetPort(std::uint16_t port);
+    const std::string& joinAddress() const { return m_joinAddress; }
+    void keepJoinAddress(const std::string& address);
+
+    // ---- the high-score table and its replays (game/store/highscores.h, scorereplays.h) ----
+    std::vector<highscores::Entry> highScores() const;
+    std::string lastName() const;
+    // Enters ENTRY into the table and keeps its name as the last one entered, and REPLAY (the
+    // file's bytes, when there is one) with it; returns its row. Throws what the store throws.
+    int rankScore(const highscores::Entry& entry, const std::vector<unsigned char>* replay);
+    // The replay kept with ENTRY, or nothing. Never throws.
+    std::optional<std::vector<unsigned char>> scoreReplay(const highscores::Entry& entry) const;
 
 private:
     void changed(Change change);
@@ -119,8 +155,11 @@ private:
     std::array<int, 2> m_playerSets{0, 0};
     bool m_joysticksOn = false;
     Session m_session;
-    std::string m_opponentStrength = "normal";
+    engine::Strength m_strength = engine::Strength::Normal;
     FeelChoices m_feel;
+    int m_replaySpeed = 1;
+    std::optional<std::uint16_t> m_netPort;
+    std::string m_joinAddress;
     std::vector<std::pair<const void*, Listener>> m_listeners;
 };
 

@@ -2,6 +2,7 @@
 // always were), the new actions only when chosen, the own key repeat on a clock the test turns,
 // the holding pause, the pause on focus loss, the shadow, F2, the Controls window's refusals,
 // and the scene scaled by whole factors in a larger window.
+#include "game/store/store_testsupport.h"
 #include "game/window/controlswindow.h"
 #include "game/window/feelitems.h"
 #include "game/window/joystickcontrol.h"
@@ -320,7 +321,7 @@ TEST_F(FeelWindowTest, TheControlsWindowRefusesAKeyOrButtonTakenTwiceNamingItsOt
     QApplication::sendEvent(controls.keyButtons[1][kDownAction], &press);
     EXPECT_EQ(m_model.feel().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M});
     EXPECT_EQ(controls.keyButtons[1][kDownAction]->text(), "M");
-    EXPECT_EQ(feel::load().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M}) << "kept at once";
+    EXPECT_EQ(brikx::test::storedFeel().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M}) << "kept at once";
 
     EXPECT_FALSE(controls.bindButton(0, kHardDropAction, 1));
     EXPECT_EQ(controls.messageLabel->text(), "Button 1 of stick 1 is already Turn.");

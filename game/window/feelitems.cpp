@@ -106,11 +106,7 @@ ControlsWindow& FeelItems::controlsWindow()
     return *m_controls;
 }
 
-void FeelItems::load()
-{
-    m_model.setFeel(feel::load());
-    applyWindowMode();
-}
+void FeelItems::load() { applyWindowMode(); }
 
 void FeelItems::change(const FeelChoices& choices)
 {
@@ -120,7 +116,7 @@ void FeelItems::change(const FeelChoices& choices)
         applyWindowMode();
     if (!choices.ownRepeat)
         m_keyboard->releaseAll();
-    feel::save(choices);
+    m_model.keepFeel(choices);
 }
 
 void FeelItems::controlsClick()

@@ -41,10 +41,10 @@ public:
               QMenu& extras, ActionSink& person);
     ~FeelItems() override;
 
-    // Reads the choices from the store (the window is shown) and puts the window in the state
-    // they say (full screen, resizable).
+    // Puts the window in the state the model's choices say (full screen, resizable), once the
+    // model has loaded them (the window is shown).
     void load();
-    // Changes the choices: kept in the model and in the store, the window follows.
+    // Changes the choices: the model keeps them, the window follows.
     void change(const FeelChoices& choices);
 
     // Handlers of the items.

@@ -277,19 +277,17 @@ void GameController::levelSet(int)
 void GameController::recordScore()
 {
     const Player& player = game().player(PlayerId::One);
-    std::vector<highscores::Entry> table = highscores::load();
-    if (!highscores::qualifies(table, player.score))
+    if (!highscores::qualifies(m_model.highScores(), player.score))
         return;
-    const std::optional<QString> name = m_askName(player.score, QString::fromStdString(highscores::lastName()));
+    const std::optional<QString> name = m_askName(player.score, QString::fromStdString(m_model.lastName()));
     if (!name)
         return;
     const highscores::Entry entry{name->toStdString(), player.score, player.level, int(player.lines),
                                   QDate::currentDate().toString(Qt::ISODate).toStdString()};
-    const int rank = highscores::insert(table, entry);
-    highscores::setLastName(entry.name);
-    highscores::save(table);
-    if (onRanked)
-        onRanked(entry);
+    std::optional<std::vector<unsigned char>> replay;
+    if (lastGame())
+        replay = writeReplay(*lastGame());
+    const int rank = m_model.rankScore(entry, replay ? &*replay : nullptr);
     m_view.showHighScores(rank);
 }
 

@@ -110,8 +110,6 @@ public:
     Clock& clock() { return m_clock; }
     // The last game played to its end (or its stop); nothing before the first.
     const std::optional<Replay>& lastGame() const { return m_session.lastGame(); }
-    // Told of every game entered into the high-score table.
-    std::function<void(const highscores::Entry& entry)> onRanked;
 
     Game& game() { return m_session.game(); }
     const Game& game() const { return m_session.game(); }

@@ -1,8 +1,6 @@
 #include "game/window/gamewindow.h"
 
-#include "common/names.h"
 #include "game/store/gamemodel.h"
-#include "game/store/settings.h"
 #include "assets/artwork.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/menuitem.h"
@@ -132,6 +130,7 @@ void GameWindow::makeMenu()
     connect(exitItem, &QAction::triggered, this, handler(this, &GameWindow::exitClick));
     connect(highScoresItem, &QAction::triggered, this, handler(this, &GameWindow::highScoresClick));
     m_scores = new HighScoresWindow(this);
+    m_scores->hasReplay = [this](const highscores::Entry& entry) { return m_model.scoreReplay(entry).has_value(); };
 }
 
 void GameWindow::makeExtras(QMenuBar* bar)
@@ -219,18 +218,7 @@ void GameWindow::FormShow()
 {
     m_controller->errors().scope([&] {
         m_controller->errors().attempt([&] { m_services.reloadSettings(); });
-        bool on = false;
-        try {
-            const std::string value = readSetting(names::kJoystick);
-            on = value == "on" || value == "On";
-        } catch (const Exception&) {
-            // An unreadable value counts as Off, like a missing one.
-        }
-        if (on)
-            joysticksOnClick();
-        else
-            joysticksOffClick();
-        m_opponent->load();
+        m_model.loadChoices();
         m_feel->load();
         m_replays->load();
         setFocus();
@@ -260,8 +248,7 @@ void GameWindow::exitClick()
     m_controller->rest();
     Hide();
     m_services.showMainMenu();
-    // With the key missing no key is open, and the write says which value failed.
-    writeSetting(names::kJoystick, m_model.joysticksOn() ? "on" : "off");
+    m_model.keepJoysticks();
 }
 
 void GameWindow::joysticksOnClick() { m_model.setJoysticksOn(true); }
@@ -280,7 +267,7 @@ void GameWindow::highScoresClick() { showHighScores(-1); }
 
 void GameWindow::showHighScores(int highlight)
 {
-    m_scores->setTable(highscores::load(), highlight);
+    m_scores->setTable(m_model.highScores(), highlight);
     m_scores->show();
     m_scores->raise();
     m_scores->activateWindow();

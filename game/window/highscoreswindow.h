@@ -36,6 +36,8 @@ public:
     QPushButton* watchButton(int row) const { return m_watch[std::size_t(row)]; }
     // Hears "Watch" pressed on a row (the table closes first), with the row's entry.
     std::function<void(const highscores::Entry& entry)> onWatch;
+    // Whether a replay is kept with an entry (the model's): its Watch button shows only then.
+    std::function<bool(const highscores::Entry& entry)> hasReplay;
 
 private:
     std::array<std::array<QLabel*, 6>, highscores::kTableSize> m_cells{};

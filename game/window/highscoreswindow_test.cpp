@@ -1,5 +1,6 @@
 #include "game/window/highscoreswindow.h"
 
+#include "game/store/store_testsupport.h"
 #include "game/window/window_testsupport.h"
 #include "game/store/highscores.h"
 #include "toolkit/timer.h"
@@ -59,13 +60,13 @@ std::vector<highscores::Entry> tableOf(std::initializer_list<std::int64_t> score
 
 TEST_F(HighScoresWindowTest, AQualifyingGameAsksANameOffersTheLastOneAndShowsItsPlace)
 {
-    highscores::save(tableOf({900, 500}));
+    brikx::test::storeScores(tableOf({900, 500}));
     showWindow();
     playToGameOver(700);
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0].score, 700);
     EXPECT_EQ(m_asked[0].lastName, "");
-    const std::vector<highscores::Entry> table = highscores::load();
+    const std::vector<highscores::Entry> table = brikx::test::storedScores();
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[1].name, "Ann");
     EXPECT_EQ(table[1].score, 700);
@@ -85,7 +86,7 @@ TEST_F(HighScoresWindowTest, AQualifyingGameAsksANameOffersTheLastOneAndShowsIts
 
 TEST_F(HighScoresWindowTest, NoNameIsAskedWhenTheGameDoesNotRankOrTwoPlayedOrTheNameWasRefused)
 {
-    highscores::save(tableOf({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
+    brikx::test::storeScores(tableOf({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
     showWindow();
     playToGameOver(100);
     EXPECT_TRUE(m_asked.empty()) << "equal to the last place is not enough";
@@ -99,13 +100,13 @@ TEST_F(HighScoresWindowTest, NoNameIsAskedWhenTheGameDoesNotRankOrTwoPlayedOrThe
     m_answer.reset();
     playToGameOver(5000);
     EXPECT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(highscores::load().front().score, 1000) << "no name, no entry";
+    EXPECT_EQ(brikx::test::storedScores().front().score, 1000) << "no name, no entry";
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(" | ").toStdString();
 }
 
 TEST_F(HighScoresWindowTest, TheMenuItemShowsTheTableOnlyWhileNoGameRuns)
 {
-    highscores::save(tableOf({900}));
+    brikx::test::storeScores(tableOf({900}));
     showWindow();
     EXPECT_EQ(m_window->highScoresItem->text(), "High Scores");
     EXPECT_TRUE(m_window->highScoresItem->isEnabled());

@@ -2,6 +2,7 @@
 // the start, rubble both ways, the shared level, pause from either side, the winner and a
 // forfeit, and the replay each side keeps of a match. The step timers are stopped and the steps driven by hand, so each case knows which
 // step does what; the bytes still travel through real sockets.
+#include "game/store/store_testsupport.h"
 #include "common/names.h"
 #include "game/store/extras.h"
 #include "game/store/feel.h"
@@ -120,8 +121,8 @@ TEST_F(NetworkWindowTest, TheItemsComeInExtrasAndWaitForNoGame)
     ASSERT_TRUE(waitFor([&] { return match(host()).phase() == NetworkMatch::Phase::Idle; }));
     EXPECT_TRUE(waitFor([&] { return items.joinDialog().statusLabel->text().contains("Could not reach"); }))
         << items.joinDialog().statusLabel->text().toStdString();
-    EXPECT_EQ(extras::read(names::kNetJoin), "localhost:1");
-    EXPECT_EQ(readSetting(names::kNetJoin), "") << "not among the settings key's own values";
+    EXPECT_EQ(brikx::test::extrasValue(names::kNetJoin), "localhost:1");
+    EXPECT_EQ(brikx::test::settingValue(names::kNetJoin), "") << "not among the settings key's own values";
     items.joinDialog().reject();
     items.joinItem->trigger();
     EXPECT_EQ(items.joinDialog().addressField->text(), "localhost:1");

@@ -1,7 +1,5 @@
 #include "game/window/networkitems.h"
 
-#include "common/names.h"
-#include "game/store/extras.h"
 #include "game/store/gamemodel.h"
 #include "game/window/menuitem.h"
 #include "game/window/networkmatch.h"
@@ -33,7 +31,8 @@ QString joinAddressText(const QHostAddress& address, quint16 port)
 
 // ---- hosting ----
 
-HostDialog::HostDialog(NetworkMatch& match, QWidget* parent) : QDialog(parent), m_match(match)
+HostDialog::HostDialog(NetworkMatch& match, GameModel& model, QWidget* parent)
+    : QDialog(parent), m_match(match), m_model(model)
 {
     setWindowTitle(QStringLiteral("Host a network match"));
     setObjectName(QStringLiteral("hostDialog"));
@@ -79,11 +78,8 @@ void HostDialog::listenClick()
         statusLabel->setText(why);
         return;
     }
-    // Kept for next time; a store that cannot be written costs only the remembering.
-    try {
-        extras::write(names::kNetPort, std::to_string(*port));
-    } catch (...) {
-    }
+    // Kept for next time.
+    m_model.keepNetPort(*port);
     QStringList where;
     for (const QHostAddress& address : net::joinableAddresses())
         where << joinAddressText(address, *port);
@@ -116,7 +112,8 @@ void HostDialog::reject()
 
 // ---- joining ----
 
-JoinDialog::JoinDialog(NetworkMatch& match, QWidget* parent) : QDialog(parent), m_match(match)
+JoinDialog::JoinDialog(NetworkMatch& match, GameModel& model, QWidget* parent)
+    : QDialog(parent), m_match(match), m_model(model)
 {
     setWindowTitle(QStringLiteral("Join a network match"));
     setObjectName(QStringLiteral("joinDialog"));
@@ -178,10 +175,7 @@ void JoinDialog::joinClick()
                                  .arg(net::kDefaultPort));
         return;
     }
-    try {
-        extras::write(names::kNetJoin, net::formatEndpoint(*endpoint));
-    } catch (...) {
-    }
+    m_model.keepJoinAddress(net::formatEndpoint(*endpoint));
     statusLabel->setText(QStringLiteral("Joining %1...").arg(QString::fromStdString(net::formatEndpoint(*endpoint))));
     joinButton->setEnabled(false);
     m_match.join(QString::fromStdString(endpoint->host), endpoint->port);
@@ -235,8 +229,8 @@ NetworkItems::NetworkItems(GameController& controller, GameModel& model, QMenu& 
     : QObject(window), m_model(model), m_window(window)
 {
     m_match = new NetworkMatch(controller, model, this);
-    m_host = new HostDialog(*m_match, window);
-    m_join = new JoinDialog(*m_match, window);
+    m_host = new HostDialog(*m_match, model, window);
+    m_join = new JoinDialog(*m_match, model, window);
     hostItem = hintedItem(extras, "Host a network match...", "Wait for a player on another machine");
     joinItem = hintedItem(extras, "Join a network match...", "Play a match hosted on another machine");
     connect(hostItem, &QAction::triggered, this, handler(this, &NetworkItems::hostClick));
@@ -276,15 +270,14 @@ void NetworkItems::showState()
 
 void NetworkItems::hostClick()
 {
-    const auto kept = net::parsePort(extras::read(names::kNetPort));
-    m_host->setPort(kept.value_or(net::kDefaultPort));
+    m_host->setPort(m_model.netPort().value_or(net::kDefaultPort));
     m_host->statusLabel->setText(QStringLiteral("Choose the port others join on, then Listen."));
     m_host->open();
 }
 
 void NetworkItems::joinClick()
 {
-    m_join->setAddress(QString::fromStdString(extras::read(names::kNetJoin)));
+    m_join->setAddress(QString::fromStdString(m_model.joinAddress()));
     m_join->statusLabel->setText(QStringLiteral("Looking for matches on the local network..."));
     m_join->open();
 }

@@ -1,7 +1,7 @@
 // The network match's items of the game window's Extras menu, "Host a network match..." and
 // "Join a network match...", enabled only while no game runs, and their two dialogs:
 // - HostDialog: the port to listen on (24680 unless changed, the last one kept in the Extras
-//   subkey), "Listen", and the addresses others can join this machine at; it closes when the
+//   subkey through the model), "Listen", and the addresses others can join this machine at; it closes when the
 //   match starts, and Cancel stops listening.
 // - JoinDialog: the matches hosted on the local network (found while the dialog is open), a
 //   field for an address and port typed by hand (the last one kept in the Extras subkey),
@@ -38,7 +38,7 @@ class NetworkMatch;
 
 class HostDialog : public QDialog {
 public:
-    HostDialog(NetworkMatch& match, QWidget* parent);
+    HostDialog(NetworkMatch& match, GameModel& model, QWidget* parent);
     // Listens on the port in the field; the field keeps what was typed when it is no port.
     void listenClick();
     void setPort(quint16 port);
@@ -55,12 +55,13 @@ public:
 
 private:
     NetworkMatch& m_match;
+    GameModel& m_model;
     QString m_where;  // the addresses others can join at, while listening
 };
 
 class JoinDialog : public QDialog {
 public:
-    JoinDialog(NetworkMatch& match, QWidget* parent);
+    JoinDialog(NetworkMatch& match, GameModel& model, QWidget* parent);
     // Joins the match in the address field.
     void joinClick();
     void setAddress(const QString& text);
@@ -85,6 +86,7 @@ private:
     void found(const net::DiscoveryFinder::Match& match);
 
     NetworkMatch& m_match;
+    GameModel& m_model;
     std::unique_ptr<net::DiscoveryFinder> m_finder;
     quint16 m_discoveryPort = net::kDiscoveryPort;
     QList<QHostAddress> m_targets;

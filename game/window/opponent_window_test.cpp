@@ -1,6 +1,7 @@
 // The computer player on the game window: the Extras menu after the designed items, the strength
 // kept in the Extras subkey, a match against the computer played to its end (the person on
 // player 1's keys; player 2's keys do nothing), and the computer playing alone until a key.
+#include "game/store/store_testsupport.h"
 #include "common/names.h"
 #include "game/store/extras.h"
 #include "game/store/highscores.h"
@@ -113,13 +114,13 @@ TEST_F(OpponentWindowTest, TheStrengthIsKeptInTheExtrasSubkey)
     items().strengthItems[2]->trigger();
     EXPECT_EQ(storedStrength(), "hard");
     EXPECT_TRUE(items().strengthItems[2]->isChecked());
-    EXPECT_EQ(readSetting(names::kOpponent), "") << "not among the settings key's own values";
+    EXPECT_EQ(brikx::test::settingValue(names::kOpponent), "") << "not among the settings key's own values";
 
-    extras::write(names::kOpponent, "easy");
+    brikx::test::setExtrasValue(names::kOpponent, "easy");
     m_window->Hide();
     showWindow();
     EXPECT_TRUE(items().strengthItems[0]->isChecked());
-    extras::write(names::kOpponent, "unbeatable");
+    brikx::test::setExtrasValue(names::kOpponent, "unbeatable");
     m_window->Hide();
     showWindow();
     EXPECT_TRUE(items().strengthItems[1]->isChecked()) << "an unknown strength counts as Normal";
@@ -134,7 +135,7 @@ TEST_F(OpponentWindowTest, AMatchAgainstTheComputerPlaysToItsEndTheSameTwice)
         ++asked;
         return QStringLiteral("Nobody");
     });
-    const auto scoresBefore = highscores::load();
+    const auto scoresBefore = brikx::test::storedScores();
     items().strengthItems[2]->trigger();
     items().setComputerSeed(11);
 
@@ -162,7 +163,7 @@ TEST_F(OpponentWindowTest, AMatchAgainstTheComputerPlaysToItsEndTheSameTwice)
 
     QApplication::processEvents();
     EXPECT_EQ(asked, 0) << "a match never enters the high-score table";
-    EXPECT_EQ(highscores::load().size(), scoresBefore.size());
+    EXPECT_EQ(brikx::test::storedScores().size(), scoresBefore.size());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 

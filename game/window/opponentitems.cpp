@@ -1,7 +1,5 @@
 #include "game/window/opponentitems.h"
 
-#include "common/names.h"
-#include "game/store/extras.h"
 #include "game/store/gamemodel.h"
 #include "game/window/gamecontroller.h"
 #include "game/window/menuitem.h"
@@ -52,16 +50,7 @@ OpponentItems::OpponentItems(GameController& controller, GameModel& model, QMenu
 
 OpponentItems::~OpponentItems() { m_model.unsubscribe(this); }
 
-Strength OpponentItems::strength() const
-{
-    return strengthFromName(m_model.opponentStrength()).value_or(Strength::Normal);
-}
-
-void OpponentItems::load()
-{
-    const auto stored = strengthFromName(extras::read(names::kOpponent));
-    m_model.setOpponentStrength(strengthName(stored.value_or(Strength::Normal)));
-}
+Strength OpponentItems::strength() const { return m_model.opponentStrength(); }
 
 void OpponentItems::matchClick()
 {
@@ -81,8 +70,7 @@ void OpponentItems::watchClick()
 
 void OpponentItems::strengthClick(Strength chosen)
 {
-    m_model.setOpponentStrength(strengthName(chosen));
-    extras::write(names::kOpponent, strengthName(chosen));
+    m_model.setOpponentStrength(chosen);
 }
 
 void OpponentItems::showState()

@@ -1,7 +1,7 @@
 // The computer player's items of the game window's Extras menu: "Match against the computer"
 // (the person plays player 1, the computer player 2, by every match rule), "Watch the computer
 // play" (the computer plays player 1 alone until any key stops it), and "Computer's strength"
-// (Easy, Normal, Hard) for both, kept in the Extras subkey of the settings key. The items that
+// (Easy, Normal, Hard) for both, the model's choice (kept in the Extras subkey). The items that
 // start a game are enabled only while no game runs; neither kind of game is ever ranked among
 // the high scores (the controller ranks only games people play).
 #pragma once
@@ -32,9 +32,6 @@ public:
     // Adds the items to EXTRAS.
     OpponentItems(GameController& controller, GameModel& model, QMenu& extras, QObject* parent = nullptr);
     ~OpponentItems() override;
-
-    // Reads the strength kept in the store (the window is shown); an unknown one is Normal.
-    void load();
 
     // Handlers of the items.
     void matchClick();

@@ -2,6 +2,7 @@
 // score; the window's generator stands where it stood; a high-score entry keeps its replay and
 // is watched from the table; a replay goes through a file and back, and a damaged file is
 // refused with a clear message.
+#include "game/store/store_testsupport.h"
 #include "game/rules/replay.h"
 #include "game/store/highscores.h"
 #include "game/store/scorereplays.h"
@@ -134,7 +135,7 @@ TEST_F(ReplayWindowTest, AnyKeyStopsAReplayAndNoNameIsAsked)
 
 TEST_F(ReplayWindowTest, AHighScoreEntryKeepsItsReplayWatchedFromTheTable)
 {
-    highscores::save({});
+    brikx::test::storeScores({});
     m_window->setNameAsker([](std::int64_t, const QString&) { return std::optional<QString>(QStringLiteral("Ann")); });
     showWindow();
     chooseNewActions();
@@ -142,9 +143,9 @@ TEST_F(ReplayWindowTest, AHighScoreEntryKeepsItsReplayWatchedFromTheTable)
     const End played = runToEnd([&](std::int64_t step) { busy(step); });
     QApplication::processEvents();  // the name is asked once the last step has ended
 
-    const std::vector<highscores::Entry> table = highscores::load();
+    const std::vector<highscores::Entry> table = brikx::test::storedScores();
     ASSERT_EQ(table.size(), 1u);
-    ASSERT_TRUE(scorereplays::find(table[0])) << "kept with the table";
+    ASSERT_TRUE(brikx::test::storedScoreReplay(table[0])) << "kept with the table";
     HighScoresWindow& shown = m_window->highScoresWindow();
     ASSERT_TRUE(shown.isVisible());
     EXPECT_TRUE(shown.watchButton(0)->isVisible());
@@ -163,9 +164,9 @@ TEST_F(ReplayWindowTest, AHighScoreEntryKeepsItsReplayWatchedFromTheTable)
     std::vector<highscores::Entry> full(10, better);
     for (std::size_t i = 0; i < full.size(); ++i)
         full[i].name = "Best" + std::to_string(i);
-    highscores::save(full);
-    scorereplays::keep(full[0], writeReplay(*replays().lastGame()), full);
-    EXPECT_FALSE(scorereplays::find(table[0]));
+    brikx::test::storeScores(full);
+    brikx::test::storeScoreReplay(full[0], writeReplay(*replays().lastGame()), full);
+    EXPECT_FALSE(brikx::test::storedScoreReplay(table[0]));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 

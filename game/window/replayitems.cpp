@@ -1,8 +1,6 @@
 #include "game/window/replayitems.h"
 
 #include "game/rules/game.h"
-#include "game/store/extras.h"
-#include "game/store/scorereplays.h"
 #include "game/window/gamecontroller.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/menuitem.h"
@@ -23,7 +21,6 @@ namespace brikx::engine {
 namespace {
 
 constexpr int kSpeeds[3] = {1, 2, 4};
-constexpr const char* kSpeedValue = "replayspeed";
 
 const char* const kFilter = "Brikx replays (*.brp);;All files (*)";
 
@@ -45,7 +42,7 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
         connect(speedItems[std::size_t(i)], &QAction::triggered, this, [this, speed] {
             guard([&] {
                 setSpeed(speed);
-                extras::write(kSpeedValue, std::to_string(speed));
+                m_model.setReplaySpeed(speed);
             });
         });
     }
@@ -55,12 +52,8 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
     connect(saveItem, &QAction::triggered, this, handler(this, &ReplayItems::saveClick));
     connect(openItem, &QAction::triggered, this, handler(this, &ReplayItems::openClick));
 
-    m_controller.onRanked = [this](const highscores::Entry& entry) {
-        if (lastGame())
-            scorereplays::keep(entry, writeReplay(*lastGame()), highscores::load());
-    };
     m_scores.onWatch = [this](const highscores::Entry& entry) {
-        const auto bytes = scorereplays::find(entry);
+        const auto bytes = m_model.scoreReplay(entry);
         if (!bytes)
             return;
         std::string error;
@@ -82,11 +75,7 @@ void ReplayItems::attachNetwork(NetworkMatch& match) { m_network = &match; }
 
 const std::optional<Replay>& ReplayItems::lastGame() const { return m_controller.lastGame(); }
 
-void ReplayItems::load()
-{
-    const std::string stored = extras::read(kSpeedValue);
-    setSpeed(stored == "2" ? 2 : stored == "4" ? 4 : 1);
-}
+void ReplayItems::load() { setSpeed(m_model.replaySpeed()); }
 
 void ReplayItems::setSpeed(int speed)
 {

@@ -38,7 +38,7 @@ public:
     // The window's network match: its matches are recorded and played back through it.
     void attachNetwork(NetworkMatch& match);
 
-    // Reads the speed kept in the store (the window is shown).
+    // Shows the speed the model holds (the window is shown).
     void load();
 
     // The last game recorded to its end (or to its stop); nothing before the first.

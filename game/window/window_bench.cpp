@@ -5,6 +5,7 @@
 // so the figure is that of continuous play. Run it on the display to measure (the bench script
 // runs it under Xvfb with openbox).
 //   window_bench [SECONDS]   (default 20 a level)
+#include "game/store/store_testsupport.h"
 #include "game/rules/playfield.h"
 #include "game/store/gamemodel.h"
 #include "game/store/extras.h"
@@ -37,7 +38,7 @@ using namespace brikx::engine::bench;
 void storeWindowSettings()
 {
     bench::storeSettings();
-    extras::write("focuspause", "off");
+    brikx::test::setExtrasValue("focuspause", "off");
 }
 
 // Starts a game; at level 15 by a full bottom row and 139 lines, which the first step clears.

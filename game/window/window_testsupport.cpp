@@ -1,5 +1,6 @@
 #include "game/window/window_testsupport.h"
 
+#include "game/store/store_testsupport.h"
 #include "common/names.h"
 #include "game/rules/pieces.h"
 #include "game/store/feel.h"
@@ -146,7 +147,7 @@ void WindowTest::SetUp()
     // come and go around it.
     FeelChoices quiet;
     quiet.focusPause = false;
-    feel::save(quiet);
+    brikx::test::storeFeel(quiet);
     m_shell.model = &m_model;
     m_window = m_app->createForm<engine::GameWindow>(m_model, m_shell);
     m_dialog = m_app->createForm<engine::HandicapDialog>(m_model);
