@@ -106,6 +106,8 @@ struct StartUpCase {
     bool musicPlays;
 };
 
+void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
+
 class StartUpOrderTest : public ShellTest, public ::testing::WithParamInterface<StartUpCase> {
 protected:
     ~StartUpOrderTest() override { audio::refuseForTests(""); }
@@ -127,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"The file 'C:\\Brikx\\midi\\orvel1.mid' was not found."}, {}, false},
         StartUpCase{"MissingPicture", "Brikx/blocs/0a1.bmp", true, {"Cannot open file C:\\Brikx\\blocs\\0a1.bmp."},
                     {}, false}),
-    [](const ::testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StartUpCase>& param) { return std::string(param.param.name); });
 
 TEST_P(StartUpOrderTest, FilesAreCheckedBeforeTheSoundDeviceOpens)
 {
