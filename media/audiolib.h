@@ -20,7 +20,7 @@
     X(SDL_JoystickGetButton) X(SDL_JoystickNumAxes) X(SDL_JoystickNumButtons) X(SDL_JoystickOpen)    \
     X(SDL_JoystickUpdate) X(SDL_LockAudioDevice) X(SDL_NumJoysticks) X(SDL_PauseAudioDevice)         \
     X(SDL_QuitSubSystem) X(SDL_UnlockAudioDevice)                                                    \
-    X(SDL_RWFromConstMem) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority)                 \
+    X(SDL_RWFromConstMem) X(SDL_RWFromFile) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority)                 \
     X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_HaltChannel) X(Mix_HookMusic)   \
     X(Mix_LoadWAV_RW) X(Mix_OpenAudio) X(Mix_Pause) X(Mix_PlayChannel) X(Mix_QuerySpec)               \
     X(Mix_Resume) X(Mix_SetPostMix)                                                                  \
@@ -80,6 +80,7 @@ const Functions& functions();
 #define SDL_QuitSubSystem BRIKX_AUDIO_THROUGH_TABLE(SDL_QuitSubSystem)
 #define SDL_UnlockAudioDevice BRIKX_AUDIO_THROUGH_TABLE(SDL_UnlockAudioDevice)
 #define SDL_RWFromConstMem BRIKX_AUDIO_THROUGH_TABLE(SDL_RWFromConstMem)
+#define SDL_RWFromFile BRIKX_AUDIO_THROUGH_TABLE(SDL_RWFromFile)
 #define SDL_ResetHint BRIKX_AUDIO_THROUGH_TABLE(SDL_ResetHint)
 #define SDL_SetHint BRIKX_AUDIO_THROUGH_TABLE(SDL_SetHint)
 #define SDL_SetHintWithPriority BRIKX_AUDIO_THROUGH_TABLE(SDL_SetHintWithPriority)

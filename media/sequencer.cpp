@@ -401,13 +401,9 @@ Engine& engine()
 
 void hook(void*, Uint8* stream, int length) { engine().render(stream, length); }
 
-// A rendering is some MB: two minutes of music at most, losslessly compressed.
-constexpr std::size_t kMaxRenderingSize = 32u << 20;
-
 // The track's rendering, played by the mixer's own music stream in the synthesiser's place.
 // Touched on the program's thread alone; the mixer's calls lock out its audio thread.
 struct Rendering {
-    std::vector<unsigned char> file;  // read by the decoder as the music plays
     Mix_Music* music = nullptr;
     bool started = false;  // played since it was loaded or rewound
 };
@@ -427,7 +423,6 @@ void dropRendering(bool rehook)
     Mix_HaltMusic();
     Mix_FreeMusic(r.music);
     r.music = nullptr;
-    r.file = {};
     r.started = false;
     if (rehook)
         Mix_HookMusic(&hook, nullptr);
@@ -438,17 +433,23 @@ void dropRendering(bool rehook)
 bool openRendering(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     Rendering& r = rendering();
+    // The decoder reads the file as the music plays, as the synthesiser reads its soundfont:
+    // held whole, it would cost its megabytes for as long as the track is open (the Options
+    // track is, music on or off).
+    std::string host;
     try {
-        r.file = readWholeFile(path, kMaxRenderingSize);
+        if (!fileExists(path))
+            return false;
+        host = winpath::toHost(path).string();
     } catch (const EInOutError&) {
         return false;
     }
-    Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(r.file.data(), int(r.file.size())), 1);
+    SDL_RWops* file = SDL_RWFromFile(host.c_str(), "rb");
+    Mix_Music* music = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
     const char* tag = music ? Mix_GetMusicTitleTag(music) : nullptr;
     if (!tag || renderingTag(bytes) != tag) {
         if (music)
             Mix_FreeMusic(music);
-        r.file = {};
         return false;
     }
     r.music = music;
