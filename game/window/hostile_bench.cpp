@@ -34,6 +34,7 @@
 #include "toolkit/timer.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 

@@ -10,11 +10,11 @@
 #include <QHostInfo>
 
 #include <algorithm>
-#include <span>
-#include <string_view>
 #include <chrono>
 #include <limits>
 #include <random>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace brikx::engine {

@@ -77,7 +77,8 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
         m_recording->actions.push_back({steps, action});
     });
     m_controller.addStepListener([this](std::int64_t step) {
-        if (m_recording && step >= kMaxReplaySteps)
+        // One step early: the stop comes once this step is done.
+        if (m_recording && step >= kMaxReplaySteps - 1)
             full();
         if (m_playing && m_script)
             m_script->giveUntil(step - 1, m_controller);
