@@ -13,7 +13,9 @@
 //  4 60,000 forged discovery answers reach the join dialog
 //  5 a Pause/Continue flood during a match
 //  6 a replay of 10,000,000 turns at step 0 (50 MB); one of 2,000,000 Pause frames (20 MB)
-//  7 two kept replays of 250 MB each under Scores\Replays, then High Scores opens
+//  7 two kept replays of 250 MB each under Scores\Replays, then High Scores opens (last: the
+//    hive's index compares whole rows, so while such values stay, every look-up in it that
+//    passes them loads them; the window itself reads neither)
 //  8 Extras values with keys bound twice, to F2 and F11, and a repeat every millisecond
 #include "game/net/discovery.h"
 #include "game/rules/replay.h"
@@ -314,6 +316,17 @@ int main(int argc, char** argv)
         path = writeFile("pauses.brp", writeReplay(r));
     }
     bench.measure("6 a replay of 2,000,000 Pause frames", [&] { return openReplay(*window, model, path); });
+    bench.measure("8 hostile Extras values, loaded", [&] {
+        extras::write("keys1", "k1000031,k100003a,k1000012,k1000012,k1000011,k20");
+        extras::write("repeatrate", "1");
+        const FeelChoices loaded = feel::load();
+        const Controls defaults = defaultControls();
+        const bool fixed = loaded.controls.keys[0][kTurnAction] == defaults.keys[0][kTurnAction]
+                           && loaded.controls.keys[0][kRightAction] == defaults.keys[0][kRightAction]
+                           && loaded.controls.keys[0][kDownAction] == defaults.keys[0][kDownAction]
+                           && loaded.repeatRateMs == FeelChoices{}.repeatRateMs;
+        return std::string(fixed ? "each refused binding back at its default" : "a refused binding LOADED");
+    });
     {
         // Two values larger than any replay file, kept with two entries of the table.
         const highscores::Entry a{"Ann", 900, 3, 30, "2026-01-02"}, b{"Bob", 800, 2, 20, "2026-01-03"};
@@ -335,17 +348,12 @@ int main(int argc, char** argv)
             window->highScoresWindow().hide();
             return std::string(offered ? "Watch offered" : "no Watch offered: neither is read");
         });
+        // Gone again: every later look-up in the hive would meet them (see the note above).
+        Registry reg;
+        reg.setRootKey(RootKey::LocalMachine);
+        reg.openKey(std::string(names::kScoresKey) + "\\Replays", false);
+        reg.deleteValue(scorereplays::nameFor(a));
+        reg.deleteValue(scorereplays::nameFor(b));
     }
-    bench.measure("8 hostile Extras values, loaded", [&] {
-        extras::write("keys1", "k1000031,k100003a,k1000012,k1000012,k1000011,k20");
-        extras::write("repeatrate", "1");
-        const FeelChoices loaded = feel::load();
-        const Controls defaults = defaultControls();
-        const bool fixed = loaded.controls.keys[0][kTurnAction] == defaults.keys[0][kTurnAction]
-                           && loaded.controls.keys[0][kRightAction] == defaults.keys[0][kRightAction]
-                           && loaded.controls.keys[0][kDownAction] == defaults.keys[0][kDownAction]
-                           && loaded.repeatRateMs == FeelChoices{}.repeatRateMs;
-        return std::string(fixed ? "each refused binding back at its default" : "a refused binding LOADED");
-    });
     return 0;
 }
