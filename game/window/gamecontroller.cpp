@@ -80,6 +80,7 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
         else
             m_game.startOnePlayer(handicap);
         m_steps = 0;
+        m_actionsStep = -1;
 
         m_view.prepareStart(twoPlayers);
         m_model.setPlayMode(mode);
@@ -182,8 +183,16 @@ void GameController::step()
 
 void GameController::act(const GameAction& action)
 {
+    // No person or computer gives more in a step; a replay keeps no more either.
+    if (m_actionsStep != m_steps) {
+        m_actionsStep = m_steps;
+        m_actionsInStep = 0;
+    }
+    if (m_actionsInStep >= kMaxActionsPerStep)
+        return;
     if (!m_game.act(action.player, action.key))
         return;
+    ++m_actionsInStep;
     for (const ActionListener& listener : m_actionListeners)
         listener(action, m_steps);
     m_errors.scope([&] {

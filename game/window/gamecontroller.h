@@ -101,7 +101,8 @@ public:
     // One tick of the step timer: the rules' step and all it shows and plays.
     void step();
     // An action of any source, whatever the game's state: a turn shows at once, moves wait for
-    // the refresh.
+    // the refresh. Past kMaxActionsPerStep actions that moved a piece in one step, the rest of
+    // that step's are ignored.
     void act(const GameAction& action) override;
 
     // Sources that know their actions before the step they belong to hear of each step here,
@@ -151,6 +152,8 @@ private:
     std::vector<RankedListener> m_rankedListeners;
     std::vector<StepDoneListener> m_stepDoneListeners;
     std::int64_t m_steps = 0;
+    std::int64_t m_actionsStep = -1;  // the step m_actionsInStep counts
+    int m_actionsInStep = 0;
     int m_divisor = 1;
     bool m_remoteReplay = false;
 };

@@ -79,7 +79,7 @@ void HighScoresWindow::setTable(const std::vector<highscores::Entry>& table, int
     m_table = table;
     for (std::size_t r = 0; r < highscores::kTableSize; ++r) {
         const bool filled = r < table.size();
-        m_watch[r]->setVisible(filled && scorereplays::find(table[r]).has_value());
+        m_watch[r]->setVisible(filled && scorereplays::has(table[r]));
         QStringList texts{QString::number(r + 1) + '.', QStringLiteral("-"), QString(), QString(), QString(), QString()};
         if (filled) {
             const highscores::Entry& e = table[r];

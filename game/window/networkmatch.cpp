@@ -13,6 +13,8 @@
 #include <chrono>
 #include <limits>
 #include <random>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace brikx::engine {
@@ -181,6 +183,8 @@ void NetworkMatch::stepDone(const StepResult& result)
         sendWell(flags, own.rowsRemoved, own.rubbleRows);
     if (side() == net::Role::Host) {
         settleRubble(own.rowsRemoved);
+        if (!active())
+            return;
         applyLevelRule(own.rowsRemoved > 0 || m_joinerRemovedRows);
     }
     sendCounters();
@@ -246,7 +250,10 @@ void NetworkMatch::settleRubble(int ownRowsRemoved)
     // Rows both sides removed since the last step net out, as in one step on one machine.
     const int delta = rubbleForRows(ownRowsRemoved) - m_joinerRowsPending;
     m_joinerRowsPending = 0;
-    game.oweRubble(-delta);
+    if (!game.oweRubble(-delta) && !m_replaying) {
+        peerLied(QStringLiteral("The other game says it sent more rubble than any match can; the match is closed."));
+        return;
+    }
     int owedToJoiner = game.RubbleBalance();
     if (owedToJoiner <= 0)
         return;
@@ -298,8 +305,14 @@ void NetworkMatch::receive(const net::Message& message)
     }
     if (!active())
         return;
-    if (!m_replaying)
-        record(message);
+    // A pause while paused, or a continue while running, changes nothing and is not kept.
+    const SessionState state = m_model.session().state;
+    const bool noChange = (std::holds_alternative<net::Pause>(message) && (state != SessionState::Running || m_toppedOut))
+                          || (std::holds_alternative<net::Continue>(message) && state != SessionState::Paused);
+    if (noChange)
+        return;
+    const bool room = m_replaying || record(message);
+    bool lied = false;  // the frames owe more rubble than any match can
     std::visit(
         [&](const auto& m) {
             using T = std::decay_t<decltype(m)>;
@@ -308,13 +321,15 @@ void NetworkMatch::receive(const net::Message& message)
             } else if constexpr (std::is_same_v<T, net::Well>) {
                 showWell(m);
                 if (hosting && (m.flags & net::Well::kRowsRemoved)) {
-                    m_joinerRowsPending += rubbleForRows(m.rowsRemoved);
+                    // Counted no further than a lie needs to show: settleRubble finds it.
+                    m_joinerRowsPending = std::min(m_joinerRowsPending + rubbleForRows(m.rowsRemoved), 2 * kMaxRubbleOwed);
                     m_joinerRemovedRows = true;
                 }
             } else if constexpr (std::is_same_v<T, net::Counters>) {
                 showCounters(m);
             } else if constexpr (std::is_same_v<T, net::Rubble>) {
-                m_controller.game().oweRubble(m.rows);
+                if (!m_controller.game().oweRubble(m.rows))
+                    lied = true;
             } else if constexpr (std::is_same_v<T, net::Level>) {
                 m_controller.game().setMatchLevel(m.level);
                 m_controller.stepTimer().setInterval(m.interval);
@@ -323,13 +338,9 @@ void NetworkMatch::receive(const net::Message& message)
             } else if constexpr (std::is_same_v<T, net::Topped>) {
                 finish(PlayerId::One, net::Ending::Topped);
             } else if constexpr (std::is_same_v<T, net::Pause> || std::is_same_v<T, net::Continue>) {
-                const bool pause = std::is_same_v<T, net::Pause>;
-                const SessionState state = m_model.session().state;
-                if ((pause && state == SessionState::Running && !m_toppedOut) || (!pause && state == SessionState::Paused)) {
-                    m_applyingRemote = true;
-                    m_controller.togglePause();
-                    m_applyingRemote = false;
-                }
+                m_applyingRemote = true;
+                m_controller.togglePause();
+                m_applyingRemote = false;
             } else if constexpr (std::is_same_v<T, net::GameOver>) {
                 const bool iWon = m.winner == net::Role::Joiner;
                 finish(iWon ? PlayerId::One : PlayerId::Two, m.how,
@@ -341,6 +352,21 @@ void NetworkMatch::receive(const net::Message& message)
             }
         },
         message);
+    if (lied && !m_replaying && m_phase == Phase::Playing) {
+        peerLied(QStringLiteral("The other game says more rubble is owed than any match can owe; the match is closed."));
+        return;
+    }
+    if (!room && m_phase == Phase::Playing) {
+        peerLied(QStringLiteral("The other game sent more than a match's replay can keep; the match is closed."));
+    }
+}
+
+void NetworkMatch::peerLied(const QString& why)
+{
+    // As a connection lost: the replay ends with the Leave it amounts to.
+    record(net::Leave{});
+    m_session.close();
+    finish(PlayerId::One, net::Ending::Left, why + QStringLiteral(" You win by forfeit."));
 }
 
 void NetworkMatch::showPiece(const net::Piece& m)
@@ -446,47 +472,48 @@ namespace brikx::engine {
 
 // ---- kept and played back ----
 
-void NetworkMatch::record(const net::Message& message)
+bool NetworkMatch::record(const net::Message& message)
 {
     if (!onArrived || !changesMatch(message))
-        return;
+        return true;
     const std::string frame = net::encode(message);
     // The replay keeps the frame without its two bytes of length: its own length byte says it.
-    onArrived(std::vector<unsigned char>(frame.begin() + 2, frame.end()), m_controller.stepsSinceStart());
+    return onArrived(std::vector<unsigned char>(frame.begin() + 2, frame.end()), m_controller.stepsSinceStart());
 }
 
-void NetworkMatch::playBack(const Replay& replay)
+namespace {
+
+// A recorded frame as the message it was; nothing when it is not one a match records.
+std::optional<net::Message> recordedMessage(std::span<const unsigned char> bytes)
+{
+    const std::string_view frame(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::optional<net::Message> message = net::decodeBody(frame);
+    if (!message || !changesMatch(*message))
+        return std::nullopt;
+    return message;
+}
+
+}  // namespace
+
+void NetworkMatch::playBack(Replay replay)
 {
     if (m_model.session().inProgress() || m_phase != Phase::Idle)
         return;
-    std::vector<Recorded> frames;
-    frames.reserve(replay.frames.size());
-    for (const Replay::Frame& f : replay.frames) {
-        net::FrameReader reader;
-        std::string bytes;
-        bytes.push_back(char(f.bytes.size() & 0xFF));
-        bytes.push_back(char(f.bytes.size() >> 8));
-        bytes.append(f.bytes.begin(), f.bytes.end());
-        std::optional<net::Message> message;
-        if (reader.feed(bytes) == net::FrameReader::Status::Ok)
-            message = reader.next();
-        if (!message || reader.buffered() != 0 || !changesMatch(*message))
+    for (ReplayFrames::Walk walk(replay.frames); !walk.done(); walk.next())
+        if (!recordedMessage(walk.frame().bytes))
             throw Exception("The replay is damaged: a frame from the other machine is not one a match sends");
-        frames.push_back({f.step, f.actionsBefore, *message});
-    }
     m_replaySide = replay.side == 1 ? net::Role::Joiner : net::Role::Host;
-    m_replayActions = replay.actions;
-    m_replayFrames = std::move(frames);
+    m_replay = std::move(replay);
+    m_nextFrame.emplace(m_replay.frames);
     m_nextAction = 0;
-    m_nextFrame = 0;
-    m_replaySteps = replay.steps;
+    m_replaySteps = m_replay.steps;
     m_lastPiece.reset();
     m_lastCounters.reset();
     m_joinerRowsPending = 0;
     m_joinerRemovedRows = false;
     m_toppedOut = false;
     m_replaying = true;
-    m_controller.startRemoteReplay(replay.handicap);
+    m_controller.startRemoteReplay(m_replay.handicap);
     if (!m_model.session().inProgress()) {
         m_replaying = false;
         return;
@@ -499,23 +526,25 @@ void NetworkMatch::feedRecorded()
     // What came after step N when the match was played came before step N + 1: given here, at
     // the end of step N (or right after the start), in the order it came.
     const std::int64_t now = m_controller.stepsSinceStart();
+    const std::vector<ScriptedActions::Entry>& actions = m_replay.actions;
     while (m_replaying) {
-        if (m_nextFrame < m_replayFrames.size() && m_replayFrames[m_nextFrame].step <= now
-            && m_replayFrames[m_nextFrame].actionsBefore <= m_nextAction) {
-            const net::Message& message = m_replayFrames[m_nextFrame++].message;
+        const bool frameDue = !m_nextFrame->done() && m_nextFrame->frame().step <= now
+                              && m_nextFrame->frame().actionsBefore <= m_nextAction;
+        if (frameDue) {
+            const std::optional<net::Message> message = recordedMessage(m_nextFrame->frame().bytes);
+            m_nextFrame->next();
             // A pause changed no well; the replay runs on through it.
-            if (!std::holds_alternative<net::Pause>(message) && !std::holds_alternative<net::Continue>(message))
-                receive(message);
-        } else if (m_nextAction < m_replayActions.size() && m_replayActions[m_nextAction].step <= now) {
-            m_controller.act(m_replayActions[m_nextAction++].action);
+            if (!std::holds_alternative<net::Pause>(*message) && !std::holds_alternative<net::Continue>(*message))
+                receive(*message);
+        } else if (m_nextAction < actions.size() && actions[m_nextAction].step <= now) {
+            m_controller.act(actions[m_nextAction++].action);
         } else {
             break;
         }
     }
     // A match that ended on this machine's Stop, or with no word from the other side, ends where
     // its recording does.
-    if (m_replaying && now >= m_replaySteps && m_nextFrame == m_replayFrames.size()
-        && m_nextAction == m_replayActions.size())
+    if (m_replaying && now >= m_replaySteps && m_nextFrame->done() && m_nextAction == actions.size())
         m_controller.stop();
 }
 

@@ -57,14 +57,18 @@ public:
 
     // Recorders hear of every frame that changes the match as it arrives (type and body, as it
     // travelled without its length) with the steps this machine had run; a connection lost in
-    // the match comes as the Leave it amounts to. Heartbeats never come.
-    std::function<void(std::vector<unsigned char> frame, std::int64_t steps)> onArrived;
+    // the match comes as the Leave it amounts to. Heartbeats never come, nor a pause or a
+    // continue that changed nothing. The recorder answers whether it has room for more than a
+    // last Leave: when it has not, the match is closed, so that its replay stays one the reader
+    // takes.
+    std::function<bool(std::vector<unsigned char> frame, std::int64_t steps)> onArrived;
 
     // Plays back REPLAY, a network match kept on this machine, with no network: starts it from
     // the generator where it stands (the caller put it at the replay's seed). Only while no game
     // runs. A frame that is not one a match records throws an Exception naming the fault, before
-    // anything starts.
-    void playBack(const Replay& replay);
+    // anything starts. The replay is kept while it plays and its frames are read as they are
+    // given: no second copy of them is made.
+    void playBack(Replay replay);
     bool playingBack() const { return m_replaying; }
 
     // Something a person should read: a refusal, a lost connection, a forfeit.
@@ -75,21 +79,17 @@ public:
     std::function<void(const QString& text)> onJoinerTurnedAway;
 
 private:
-    struct Recorded {
-        std::int64_t step;
-        std::uint32_t actionsBefore;
-        net::Message message;
-    };
-
     void setPhase(Phase phase);
     bool active() const { return m_phase == Phase::Playing || m_replaying; }
     net::Role side() const { return m_replaying ? m_replaySide : m_session.role(); }
-    void record(const net::Message& message);
+    bool record(const net::Message& message);
     void feedRecorded();
     void peerReady();
     void begin(const net::Start& start);
     void receive(const net::Message& message);
     void connectionFailed(const QString& reason);
+    // The other side sent what no fair match sends: the match closes, with WHY on screen.
+    void peerLied(const QString& why);
     void stepDone(const StepResult& result);
     void actionDone(const GameAction& action);
     void sessionChanged();
@@ -125,10 +125,9 @@ private:
     // Playing back.
     bool m_replaying = false;
     net::Role m_replaySide = net::Role::Host;
-    std::vector<ScriptedActions::Entry> m_replayActions;
-    std::vector<Recorded> m_replayFrames;
+    Replay m_replay;
+    std::optional<ReplayFrames::Walk> m_nextFrame;
     std::size_t m_nextAction = 0;
-    std::size_t m_nextFrame = 0;
     std::int64_t m_replaySteps = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTimer>
 
 namespace brikx::engine {
 
@@ -69,10 +70,16 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
         started(twoPlayers, mode, handicap);
     });
     m_controller.addActionListener([this](const GameAction& action, std::int64_t steps) {
-        if (m_recording && m_model.session().inProgress())
-            m_recording->actions.push_back({steps, action});
+        if (!m_recording || !m_model.session().inProgress())
+            return;
+        if (m_recording->actions.size() >= kMaxReplayActions)
+            return full();
+        m_recording->actions.push_back({steps, action});
     });
     m_controller.addStepListener([this](std::int64_t step) {
+        // One step early: the stop comes once this step is done.
+        if (m_recording && step >= kMaxReplaySteps - 1)
+            full();
         if (m_playing && m_script)
             m_script->giveUntil(step - 1, m_controller);
     });
@@ -81,14 +88,17 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
             scorereplays::keep(entry, writeReplay(*m_last), highscores::load());
     });
     m_scores.onWatch = [this](const highscores::Entry& entry) {
-        const auto bytes = scorereplays::find(entry);
-        if (!bytes)
-            return;
+        std::optional<Replay> replay;
         std::string error;
-        const auto replay = readReplay(*bytes, error);
+        {
+            const auto bytes = scorereplays::find(entry);
+            if (!bytes)
+                return;
+            replay = readReplay(*bytes, error);
+        }
         if (!replay)
             throw Exception(error.substr(0, error.size() - 1));
-        play(*replay);
+        play(std::move(*replay));
     };
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
@@ -103,9 +113,13 @@ void ReplayItems::attachNetwork(NetworkMatch& match)
 {
     m_network = &match;
     match.onArrived = [this](std::vector<unsigned char> frame, std::int64_t steps) {
-        if (m_recording && m_recording->players == ReplayPlayers::Network && m_model.session().inProgress())
-            m_recording->frames.push_back(
-                {steps, std::uint32_t(m_recording->actions.size()), std::move(frame)});
+        if (!m_recording || m_recording->players != ReplayPlayers::Network || !m_model.session().inProgress())
+            return true;
+        // The last place is kept for the Leave that closes a match which filled the others.
+        if (m_recording->frames.size() >= kMaxReplayFrames)
+            return false;
+        m_recording->frames.push(steps, std::uint32_t(m_recording->actions.size()), frame);
+        return m_recording->frames.size() + 1 < kMaxReplayFrames;
     };
 }
 
@@ -165,7 +179,21 @@ void ReplayItems::sessionChanged()
     showState();
 }
 
-void ReplayItems::play(const Replay& replay)
+void ReplayItems::full()
+{
+    // A game that has filled what a replay can hold ends here; what it kept stays one that the
+    // reader takes. Once the action that filled it is done.
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stopping = false;
+        if (m_recording && m_model.session().inProgress())
+            m_controller.stop();
+    });
+}
+
+void ReplayItems::play(Replay replay)
 {
     if (m_model.session().inProgress())
         return;
@@ -179,7 +207,7 @@ void ReplayItems::play(const Replay& replay)
     if (network) {
         m_script.reset();
         try {
-            m_network->playBack(replay);
+            m_network->playBack(std::move(replay));
         } catch (...) {
             m_playing = false;
             m_controller.setStepDivisor(1);
@@ -188,8 +216,10 @@ void ReplayItems::play(const Replay& replay)
             throw;
         }
     } else {
-        m_script.emplace(replay.actions);
-        m_controller.startWith(replay.twoPlayers, PlayMode::Replay, replay.handicap);
+        const bool twoPlayers = replay.twoPlayers;
+        const std::optional<Handicap> handicap = replay.handicap;
+        m_script.emplace(std::move(replay.actions));
+        m_controller.startWith(twoPlayers, PlayMode::Replay, handicap);
     }
     if (!m_model.session().inProgress()) {
         // The start failed before the game ran: nothing to watch, and the generator goes back.
@@ -210,12 +240,16 @@ void ReplayItems::saveTo(const std::string& file) const
 
 void ReplayItems::openFrom(const std::string& file)
 {
-    const std::vector<unsigned char> bytes = readWholeFile(file, kMaxFileSize);
+    std::optional<Replay> replay;
     std::string error;
-    const auto replay = readReplay(bytes, error);
+    {
+        // The file's bytes go before the replay plays: only the replay read from them stays.
+        const std::vector<unsigned char> bytes = readWholeFile(file, kMaxFileSize);
+        replay = readReplay(bytes, error);
+    }
     if (!replay)
         throw Exception(error.substr(0, error.size() - 1));  // the error box adds the full stop
-    play(*replay);
+    play(std::move(*replay));
 }
 
 void ReplayItems::replayLastClick()

@@ -52,8 +52,9 @@ public:
     // The last game recorded to its end (or to its stop); nothing before the first.
     const std::optional<Replay>& lastGame() const { return m_last; }
 
-    // Plays REPLAY back at the chosen speed (only while no game runs).
-    void play(const Replay& replay);
+    // Plays REPLAY back at the chosen speed (only while no game runs); it is kept, not copied,
+    // while it plays.
+    void play(Replay replay);
     bool playing() const { return m_playing; }
     int speed() const { return m_speed; }
     void setSpeed(int speed);
@@ -80,6 +81,8 @@ private:
     void sessionChanged();
     void showState();
     void watchRanked(int row);
+    // The recording holds what a replay can: the game is stopped.
+    void full();
 
     GameController& m_controller;
     GameModel& m_model;
@@ -91,6 +94,7 @@ private:
     std::optional<GameRandom> m_saved;
     bool m_playing = false;
     bool m_inProgress = false;
+    bool m_stopping = false;
     int m_speed = 1;
 };
 
