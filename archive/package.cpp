@@ -16,6 +16,9 @@ namespace {
 // Large enough that one read serves many small entries and a large entry moves in few
 // system calls; small enough not to matter beside the programs.
 constexpr std::size_t kBufferSize = 256 * 1024;
+// From this many bytes of an entry's content on, what the buffer does not hold is copied by
+// the system from the archive to the file: fewer calls than filling the buffer would make.
+constexpr std::size_t kDirectCopy = 64 * 1024;
 
 // A small archive needs no more than its own size; zeroing the full buffer for it would cost
 // more than reading it.
@@ -123,13 +126,35 @@ bool PackageReader::sizeFits() const
 
 void PackageReader::copyContent(File& out)
 {
-    copyContent([&out](const unsigned char* data, std::size_t size) { out.writeExact(data, size); });
+    if (!sizeFits())
+        throw EInOutError(ioerr::kReadBeyondEnd);
+    const auto write = [&out](const unsigned char* data, std::size_t size) { out.writeExact(data, size); };
+    // What the buffer holds goes from there; a large rest goes from file to file inside the
+    // system, never through the buffer, which copies its bytes once instead of twice.
+    const auto buffered = static_cast<std::size_t>(std::min<std::int64_t>(m_contentLeft, static_cast<std::int64_t>(m_end - m_begin)));
+    write(m_data + m_begin, buffered);
+    m_begin += buffered;
+    m_consumed += static_cast<std::int64_t>(buffered);
+    m_contentLeft -= static_cast<std::int64_t>(buffered);
+    while (m_contentLeft >= static_cast<std::int64_t>(kDirectCopy) && m_file.isOpen()) {
+        const std::size_t n = m_file.sendTo(out, static_cast<std::size_t>(m_contentLeft));
+        if (n == 0)
+            break;  // the end of the archive, or no such copy here: the buffer's way tells
+        m_consumed += static_cast<std::int64_t>(n);
+        m_contentLeft -= static_cast<std::int64_t>(n);
+    }
+    pump(write);
 }
 
 void PackageReader::copyContent(const std::function<void(const unsigned char*, std::size_t)>& write)
 {
     if (!sizeFits())
         throw EInOutError(ioerr::kReadBeyondEnd);
+    pump(write);
+}
+
+void PackageReader::pump(const std::function<void(const unsigned char*, std::size_t)>& write)
+{
     while (m_contentLeft > 0) {
         if (m_begin == m_end && !fill())
             throw EInOutError(ioerr::kReadBeyondEnd);  // the archive shrank while being read

@@ -75,6 +75,8 @@ private:
     // Refills the buffer; false at the end of the archive.
     bool fill();
     void skip(std::int64_t count);
+    // Hands what is left of the current entry's content to WRITE through the buffer.
+    void pump(const std::function<void(const unsigned char* data, std::size_t size)>& write);
 
     File m_file;
     std::int64_t m_fileSize = 0;

@@ -1,7 +1,10 @@
 // Extraction against tar: packs a few thousand files (most small, some of several megabytes)
 // into one package and one tar archive of the same tree, then unpacks both again and again in
 // the same run, ExtractPackage-style extraction and `tar -xf` taking turns. Prints the median
-// of each and their ratio (below 1 means faster than tar).
+// of each and their ratio (below 1 means faster than tar), in wall time and in processor time
+// (user and system, of this process for the extraction and of the tar child for tar): on a
+// machine shared with other work the wall time mostly says how often each got a core, while
+// the processor time is what each costs.
 //   package_bench [ROUNDS]
 #include "archive/package.h"
 
@@ -14,6 +17,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +75,15 @@ Sample makeSample(const fs::path& root)
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// User and system time of this process (RUSAGE_SELF) or of its waited-for children.
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return tv(usage.ru_utime) + tv(usage.ru_stime);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -97,7 +111,7 @@ int main(int argc, char** argv)
     if (run("tar -cf '" + (root / "tree.tar").string() + "' -C '" + (root / "tree").string() + "' .") != 0)
         return 1;
 
-    std::vector<double> ours, tars;
+    std::vector<double> ours, tars, oursCpu, tarsCpu;
     for (int round = 0; round < rounds; ++round) {
         fs::remove_all(root / "out");
         fs::remove_all(root / "tar");
@@ -105,22 +119,40 @@ int main(int argc, char** argv)
         fs::create_directory(root / "tar");
         std::system("sync");
 
-        auto start = std::chrono::steady_clock::now();
-        brikx::ExtractPackage(root.string() + "/", (root / "out").string());
-        ours.push_back(seconds(std::chrono::steady_clock::now() - start));
-
-        start = std::chrono::steady_clock::now();
-        if (run("tar -xf '" + (root / "tree.tar").string() + "' -C '" + (root / "tar").string() + "'") != 0)
+        // The two go first in turn: the one after the other meets the first one's write-back.
+        const auto ownRun = [&] {
+            const double cpu = cpuSeconds(RUSAGE_SELF);
+            const auto start = std::chrono::steady_clock::now();
+            brikx::ExtractPackage(root.string() + "/", (root / "out").string());
+            ours.push_back(seconds(std::chrono::steady_clock::now() - start));
+            oursCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
+        };
+        const auto tarRun = [&] {
+            const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+            const auto start = std::chrono::steady_clock::now();
+            const int status = run("tar -xf '" + (root / "tree.tar").string() + "' -C '" + (root / "tar").string() + "'");
+            tars.push_back(seconds(std::chrono::steady_clock::now() - start));
+            tarsCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+            return status == 0;
+        };
+        if (round % 2 == 0)
+            ownRun();
+        if (!tarRun())
             return 1;
-        tars.push_back(seconds(std::chrono::steady_clock::now() - start));
+        if (round % 2 == 1)
+            ownRun();
     }
     const bool same = run("diff -r '" + (root / "out").string() + "' '" + (root / "tree").string() + "'") == 0;
     fs::remove_all(root);
 
     const double mb = static_cast<double>(sample.bytes) / (1 << 20);
     std::printf("%zu files, %.1f MiB, median of %d rounds\n", sample.files, mb, rounds);
-    std::printf("  ExtractPackage  %8.1f ms  %7.1f MiB/s\n", median(ours) * 1e3, mb / median(ours));
-    std::printf("  tar -xf         %8.1f ms  %7.1f MiB/s\n", median(tars) * 1e3, mb / median(tars));
-    std::printf("  ratio (ExtractPackage / tar)  %.2f\n", median(ours) / median(tars));
+    std::printf("                  wall time              processor time\n");
+    std::printf("  ExtractPackage  %8.1f ms  %7.1f MiB/s  %8.1f ms\n", median(ours) * 1e3, mb / median(ours),
+                median(oursCpu) * 1e3);
+    std::printf("  tar -xf         %8.1f ms  %7.1f MiB/s  %8.1f ms\n", median(tars) * 1e3, mb / median(tars),
+                median(tarsCpu) * 1e3);
+    std::printf("  ratio (ExtractPackage / tar)  %.2f wall, %.2f processor\n", median(ours) / median(tars),
+                median(oursCpu) / median(tarsCpu));
     return same ? 0 : 1;
 }

@@ -11,7 +11,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace brikx;
@@ -177,6 +182,114 @@ TEST_F(ExtractPackageTest, ArchiveCutAtAnyLengthFailsOnlyInsideAnEntry)
             EXPECT_EQ(treeOf(target())["Brikxgame.exe"], "MZ") << "cut at " << length;
         }
     }
+}
+
+TEST_F(ExtractPackageTest, ACutAtAnyEntryLeavesNoFileInPartAndAFailureTakesBackWhatItMade)
+{
+    // The target holds an older program and readme. Each round makes one entry large and cuts
+    // the extraction inside it: once by killing the process as it writes that file (the size
+    // limit ends it with SIGXFSZ), once by an archive that ends there. Killed, the entries
+    // before stand whole under their names and nothing else is seen: no part of the large
+    // file and no file on its way. Failed, what the run made is gone and what it replaced
+    // stays in its new form.
+    struct Item {
+        const char* name;  // in the archive
+        const char* path;  // below the target
+        const char* old;   // what the target holds there first, if anything
+    };
+    const Item items[] = {{"Brikxgame.exe", "Brikxgame.exe", "old program"},
+                          {"midi\\orvel1.mid", "midi/orvel1.mid", nullptr},
+                          {"midi\\big.mid", "midi/big.mid", nullptr},
+                          {"readme.txt", "readme.txt", "old readme"}};
+    constexpr rlim_t kLimit = 64 * 1024;
+    const std::string large(300 * 1024, 'L');  // beyond the limit and the reader's buffer
+    const auto small = [](std::size_t i) { return "new " + std::to_string(i); };
+    for (std::size_t cut = 0; cut < std::size(items); ++cut) {
+        std::string whole, before;
+        for (std::size_t i = 0; i < std::size(items); ++i) {
+            const std::string one = entry(items[i].name, i == cut ? large : small(i));
+            whole += one;
+            if (i < cut)
+                before += one;
+            else if (i == cut)
+                before += one.substr(0, one.size() - 10);
+        }
+        // What stands when entry CUT never completes: the entries before it in their new
+        // form, every other file as it was, and the folder when its entry was reached.
+        const auto expected = [&](bool killed) {
+            Tree tree;
+            for (std::size_t i = 0; i < std::size(items); ++i) {
+                if (i < cut && (killed || items[i].old))
+                    tree[items[i].path] = small(i);
+                else if (items[i].old)
+                    tree[items[i].path] = items[i].old;
+            }
+            if (killed && cut >= 1)
+                tree["midi/"] = "";
+            return tree;
+        };
+        const auto plantOld = [&] {
+            fs::remove_all(target());
+            fs::create_directories(target());
+            for (const Item& item : items)
+                if (item.old)
+                    std::ofstream(target() / item.path) << item.old;
+        };
+        SCOPED_TRACE("cut in entry " + std::to_string(cut));
+
+        plantOld();
+        writeArchive(whole);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{kLimit, kLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                ExtractPackage("C:\\Setup\\", "C:\\Games\\Brikx");
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        EXPECT_EQ(treeOf(target()), expected(true));
+
+        plantOld();
+        EXPECT_EQ(extract(before), 100);
+        EXPECT_EQ(treeOf(target()), expected(false));
+    }
+}
+
+TEST_F(ExtractPackageTest, AnInstalledProgramThatIsRunningIsReplacedWhole)
+{
+    // The installed game is running while a new installation goes over it: its file cannot
+    // be written in place, so the new one takes the name and the running one goes on.
+    fs::create_directories(target());
+    const fs::path program = target() / "Brikxgame.exe";
+    fs::copy_file("/bin/sleep", program);
+    fs::permissions(program, fs::perms::owner_all);
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t running = fork();
+    ASSERT_NE(running, -1);
+    if (running == 0) {
+        close(ready[0]);
+        execl(program.c_str(), "Brikxgame.exe", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char byte;
+    EXPECT_EQ(read(ready[0], &byte, 1), 0);  // the pipe closes once the program runs
+    close(ready[0]);
+
+    EXPECT_EQ(extract(entry("Brikxgame.exe", "MZ new game") + entry("midi\\orvel1.mid", "MThd")), 0);
+    EXPECT_EQ(treeOf(target()), (Tree{{"Brikxgame.exe", "MZ new game"}, {"midi/", ""}, {"midi/orvel1.mid", "MThd"}}));
+    EXPECT_EQ(waitpid(running, nullptr, WNOHANG), 0);  // still running
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
 }
 
 TEST_F(ExtractPackageTest, MissingArchiveIsFileNotFound)

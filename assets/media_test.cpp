@@ -7,6 +7,7 @@
 #include "media/mediafixtures.h"
 #include "media/mediaplayer.h"
 #include "media/midifile.h"
+#include "media/sequencer.h"
 #include "media/eventloop_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +251,48 @@ TEST_F(MediaFilesTest, WavesArePlainPcmAndSoundThroughTheMediaPlayer)
         EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return std::abs(s) > 4000; }))
             << c.file << " is heard";
     }
+}
+
+// The game's tunes play from their renderings, which sound as the synthesiser does: the
+// synthesiser is not even set up for them. A rendering of another tune is not played.
+TEST_F(MediaFilesTest, ATunePlaysFromItsRenderingAsTheSynthesiserSoundsIt)
+{
+    const fs::path midi = m_prefix.hostC("Brikx/Midi");
+    fs::copy_file(artDir() / "midi" / "intro.sf2", midi / "intro.sf2");
+    const auto heard = [&](const char* name) {
+        const fs::path capture = captureTo(name);
+        {
+            MediaPlayer player;
+            player.setFileName("C:\\Brikx\\Midi\\intro.mid");
+            player.open();
+            player.play();
+            brikx::test::pumpEvents(2000);
+            player.stop();
+        }
+        std::vector<std::int16_t> samples = brikx::test::readCapture(capture);
+        // From the first frame that sounds: the synthesiser's set-up comes first.
+        const auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+        samples.erase(samples.begin(), samples.begin() + ((first - samples.begin()) & ~std::ptrdiff_t(1)));
+        return samples;
+    };
+
+    fs::copy_file(artDir() / "midi" / "intro.flac", midi / "intro.flac");
+    const std::vector<std::int16_t> rendered = heard("rendered");
+    EXPECT_EQ(brikx::sequencer::soundFont(), "") << "no synthesiser for a rendered tune";
+    fs::remove(midi / "intro.flac");
+    const std::vector<std::int16_t> synthesised = heard("synthesised");
+    EXPECT_NE(brikx::sequencer::soundFont(), "");
+
+    // A second of stereo samples, and half of one at least.
+    const std::size_t n = std::min({rendered.size(), synthesised.size(), std::size_t(2 * brikx::test::kRate)});
+    ASSERT_GT(n, std::size_t(brikx::test::kRate));
+    std::vector<std::int16_t> difference(n);
+    for (std::size_t i = 0; i < n; ++i)
+        difference[i] = std::int16_t(std::clamp(int(rendered[i]) - int(synthesised[i]), -32768, 32767));
+    EXPECT_GT(rms({rendered.begin(), rendered.begin() + std::ptrdiff_t(n)}), 330);
+    EXPECT_LE(rms(difference), 2) << "the same samples, give or take a step of rounding";
+
+    fs::copy_file(artDir() / "midi" / "credits.flac", midi / "intro.flac");
+    const std::vector<std::int16_t> other = heard("another");
+    EXPECT_NE(brikx::sequencer::soundFont(), "") << "intro.mid is synthesised, not played from credits'";
 }

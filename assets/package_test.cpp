@@ -49,7 +49,7 @@ TEST(Package, CarriesEveryDataFileInItsFolderAndListsItInTheLog)
         {"Waves\\move.wav", art / "waves/move.wav"},
     };
     for (const char* tune : {"intro", "credits", "orvel1", "orvel2", "orvel3", "orvel4"})
-        for (const char* kind : {".mid", ".sf2"})
+        for (const char* kind : {".mid", ".sf2", ".flac"})
             expected.push_back({std::string("Midi\\") + tune + kind, art / "midi" / (std::string(tune) + kind)});
     for (int set = 0; set < 4; ++set)
         for (char letter = 'a'; letter <= 'g'; ++letter)

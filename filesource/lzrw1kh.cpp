@@ -34,11 +34,6 @@ void copy8(std::uint8_t* dst, const std::uint8_t* src)
     std::memcpy(dst, src, 8);
 }
 
-void copy2(std::uint8_t* dst, const std::uint8_t* src)
-{
-    std::memcpy(dst, src, 2);
-}
-
 void copy16(std::uint8_t* dst, const std::uint8_t* src)
 {
     std::memcpy(dst, src, 16);
@@ -195,14 +190,14 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
 {
     // The pattern's bytes, doubled until they fill a word: by 8 × distance bits, then by
     // these (0 where the word is full already).
-    constexpr std::uint64_t kPattern[8] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+    static constexpr std::uint64_t kPattern[8] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
                                            0xFFFFFFFFFFFFFF};
-    constexpr std::uint8_t kSecond[8] = {0, 16, 32, 48, 0, 0, 0, 0};
-    constexpr std::uint8_t kThird[8] = {0, 32, 0, 0, 0, 0, 0, 0};
+    static constexpr std::uint8_t kSecond[8] = {0, 16, 32, 48, 0, 0, 0, 0};
+    static constexpr std::uint8_t kThird[8] = {0, 32, 0, 0, 0, 0, 0, 0};
     // The next word starts r = 8 mod distance bytes further into the pattern: its bytes are
     // the word's from r on, then the word's from 2r - 8 on (the same bytes where both reach).
-    constexpr std::uint8_t kDown[8] = {0, 0, 0, 16, 0, 24, 16, 8};   // 8r
-    constexpr std::uint8_t kUp[8] = {0, 0, 0, 32, 0, 16, 32, 48};    // 64 - 16r, 0 for r = 0
+    static constexpr std::uint8_t kDown[8] = {0, 0, 0, 16, 0, 24, 16, 8};   // 8r
+    static constexpr std::uint8_t kUp[8] = {0, 0, 0, 32, 0, 16, 32, 48};    // 64 - 16r, 0 for r = 0
     std::uint64_t word = load64(op - distance) & kPattern[distance];
     word |= word << (8 * distance);
     word |= word << kSecond[distance];
@@ -296,13 +291,12 @@ template <bool kChecked>
                 damaged("the copy" + at(static_cast<std::size_t>(ip - block)) + " reaches " +
                         std::to_string(distance) + " bytes back, before the block's start (" +
                         std::to_string(op - output) + " bytes out)");
-            if (distance >= 16) [[likely]] {
-                // Bytes 16 and 17 come from the 16 just written when the distance is
-                // 16 or 17, and from before this copy otherwise.
-                copy16(op, src);
-                copy2(op + 16, src + 16);
-            } else if (distance >= 8) {
-                // Each word reads only bytes that the words before it have written.
+            if (distance >= 8) [[likely]] {
+                // Each word reads only bytes that the words before it have written. Words, not
+                // one 16-byte piece: the bytes behind op were stored a few items ago in pieces
+                // that a wide read straddles, and such a read waits until those stores are
+                // done (on AMD Zen 5 a good deal longer than on the processors this was first
+                // tuned on); a word falls inside one of them more often.
                 copy8(op, src);
                 copy8(op + 8, src + 8);
                 copy8(op + 16, src + 16);

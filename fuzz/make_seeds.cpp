@@ -183,7 +183,20 @@ void matches()
     match += encode(Pause{}) + encode(Continue{}) + encode(GameOver{Role::Joiner, Ending::Topped});
     save("protocol_fuzz", "match.bin", std::string(1, '\x07') + match);
     save("protocol_fuzz", "refused.bin", std::string(1, '\x00') + encode(Refuse{RefuseReason::Version, 1}));
-    save("protocol_fuzz", "announce.bin", std::string(1, '\x3f') + encodeAnnounce(Announce{kProtocolVersion, 24680, "desk"}));
+    save("protocol_fuzz", "announce.bin",
+         std::string(1, '\x3f') + encodeAnnounce(Announce{kProtocolVersion, 24680, 0x0123456789abcdefull, "desk"}));
+    save("protocol_fuzz", "query.bin", std::string(1, '\x3f') + encodeQuery(0x0123456789abcdefull));
+
+    // What hostile hosts sent: rubble owed past any match, pauses faster than any person.
+    const std::string started = encode(ourHello(Role::Host)) + encode(Start{1, 2, false, 1, 0});
+    std::string rubble = started;
+    for (int i = 0; i < 2000; ++i)
+        rubble += encode(Rubble{255});
+    save("protocol_fuzz", "hostile-rubble-flood.bin", std::string(1, '\x3f') + rubble);
+    std::string pauses = started;
+    for (int i = 0; i < 2000; ++i)
+        pauses += encode(i % 2 ? Message(Continue{}) : Message(Pause{}));
+    save("protocol_fuzz", "hostile-pause-flood.bin", std::string(1, '\x3f') + pauses);
 }
 
 void replays()
@@ -222,12 +235,27 @@ void replays()
         const std::string bytes = brikx::net::encode(m);
         return std::vector<unsigned char>(bytes.begin() + 2, bytes.end());
     };
-    network.frames = {{0, 0, frame(brikx::net::Piece{5, 0, 1, 'c', 'f'})},
-                      {5, 1, frame(brikx::net::Counters{126, 1, 1})},
-                      {5, 2, frame(brikx::net::Rubble{2})},
-                      {7, 2, frame(brikx::net::Level{2, 930})},
-                      {12, 2, frame(brikx::net::GameOver{brikx::net::Role::Host, brikx::net::Ending::Topped})}};
+    network.frames.push(0, 0, frame(brikx::net::Piece{5, 0, 1, 'c', 'f'}));
+    network.frames.push(5, 1, frame(brikx::net::Counters{126, 1, 1}));
+    network.frames.push(5, 2, frame(brikx::net::Rubble{2}));
+    network.frames.push(7, 2, frame(brikx::net::Level{2, 930}));
+    network.frames.push(12, 2, frame(brikx::net::GameOver{brikx::net::Role::Host, brikx::net::Ending::Topped}));
     save("replay_fuzz", "network-joiner.brp", text(writeReplay(network)));
+
+    // Hostile files inside the caps: more actions in a step than any game takes, a flood of
+    // rubble and one of pauses from the other machine.
+    Replay crowded = one;
+    crowded.actions.assign(std::size_t(kMaxActionsPerStep) + 1, {0, {PlayerId::One, KeyAction::Turn}});
+    save("replay_fuzz", "hostile-actions-in-one-step.brp", text(writeReplay(crowded)));
+    Replay flood = network;
+    flood.frames.clear();
+    for (int i = 0; i < 2000; ++i)
+        flood.frames.push(0, 0, frame(brikx::net::Rubble{255}));
+    save("replay_fuzz", "hostile-rubble-flood.brp", text(writeReplay(flood)));
+    flood.frames.clear();
+    for (int i = 0; i < 2000; ++i)
+        flood.frames.push(0, 0, frame(brikx::net::Pause{}));
+    save("replay_fuzz", "hostile-pause-flood.brp", text(writeReplay(flood)));
 
     // The first version of the file: no network section after the actions.
     std::vector<unsigned char> first = writeReplay(one);

@@ -112,6 +112,18 @@ void preload()
     audiolib::preload();
 }
 
+namespace {
+
+std::string& refusal()
+{
+    static std::string reason;
+    return reason;
+}
+
+}  // namespace
+
+void refuseForTests(const std::string& reason) { refusal() = reason; }
+
 void acquire()
 {
     DeviceState& s = state();
@@ -119,6 +131,8 @@ void acquire()
         ++s.users;
         return;
     }
+    if (!refusal().empty())
+        throw EMCIDeviceError("The sound device cannot be opened: " + refusal());
     if (!audiolib::available())
         throw EMCIDeviceError("The sound device cannot be opened: " + audiolib::error());
     // SDL would otherwise take SIGINT and SIGTERM from the program.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QObject;
@@ -26,6 +27,9 @@ void preload();
 // Opens the device for one more user. Throws EMCIDeviceError when even the silent driver
 // cannot be opened.
 void acquire();
+// For tests: while REASON is not empty, acquire() fails as on a machine where not even the
+// silent driver opens, with "The sound device cannot be opened: REASON".
+void refuseForTests(const std::string& reason);
 // Lets one user go; the last one closes the device.
 void release();
 

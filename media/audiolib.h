@@ -20,10 +20,12 @@
     X(SDL_JoystickGetButton) X(SDL_JoystickNumAxes) X(SDL_JoystickNumButtons) X(SDL_JoystickOpen)    \
     X(SDL_JoystickUpdate) X(SDL_LockAudioDevice) X(SDL_NumJoysticks) X(SDL_PauseAudioDevice)         \
     X(SDL_QuitSubSystem) X(SDL_UnlockAudioDevice)                                                    \
-    X(SDL_RWFromConstMem) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority)                 \
+    X(SDL_RWFromConstMem) X(SDL_RWFromFile) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority)                 \
     X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_HaltChannel) X(Mix_HookMusic)   \
     X(Mix_LoadWAV_RW) X(Mix_OpenAudio) X(Mix_Pause) X(Mix_PlayChannel) X(Mix_QuerySpec)               \
     X(Mix_Resume) X(Mix_SetPostMix)                                                                  \
+    X(Mix_LoadMUS_RW) X(Mix_FreeMusic) X(Mix_PlayMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)        \
+    X(Mix_HaltMusic) X(Mix_GetMusicTitleTag)                                                         \
     X(new_fluid_player) X(delete_fluid_player) X(new_fluid_settings) X(delete_fluid_settings)        \
     X(new_fluid_synth) X(delete_fluid_synth) X(fluid_player_add_mem) X(fluid_player_get_status)     \
     X(fluid_player_play) X(fluid_player_stop) X(fluid_set_log_function) X(fluid_settings_setint)     \
@@ -78,6 +80,7 @@ const Functions& functions();
 #define SDL_QuitSubSystem BRIKX_AUDIO_THROUGH_TABLE(SDL_QuitSubSystem)
 #define SDL_UnlockAudioDevice BRIKX_AUDIO_THROUGH_TABLE(SDL_UnlockAudioDevice)
 #define SDL_RWFromConstMem BRIKX_AUDIO_THROUGH_TABLE(SDL_RWFromConstMem)
+#define SDL_RWFromFile BRIKX_AUDIO_THROUGH_TABLE(SDL_RWFromFile)
 #define SDL_ResetHint BRIKX_AUDIO_THROUGH_TABLE(SDL_ResetHint)
 #define SDL_SetHint BRIKX_AUDIO_THROUGH_TABLE(SDL_SetHint)
 #define SDL_SetHintWithPriority BRIKX_AUDIO_THROUGH_TABLE(SDL_SetHintWithPriority)
@@ -93,6 +96,13 @@ const Functions& functions();
 #define Mix_QuerySpec BRIKX_AUDIO_THROUGH_TABLE(Mix_QuerySpec)
 #define Mix_Resume BRIKX_AUDIO_THROUGH_TABLE(Mix_Resume)
 #define Mix_SetPostMix BRIKX_AUDIO_THROUGH_TABLE(Mix_SetPostMix)
+#define Mix_LoadMUS_RW BRIKX_AUDIO_THROUGH_TABLE(Mix_LoadMUS_RW)
+#define Mix_FreeMusic BRIKX_AUDIO_THROUGH_TABLE(Mix_FreeMusic)
+#define Mix_PlayMusic BRIKX_AUDIO_THROUGH_TABLE(Mix_PlayMusic)
+#define Mix_PauseMusic BRIKX_AUDIO_THROUGH_TABLE(Mix_PauseMusic)
+#define Mix_ResumeMusic BRIKX_AUDIO_THROUGH_TABLE(Mix_ResumeMusic)
+#define Mix_HaltMusic BRIKX_AUDIO_THROUGH_TABLE(Mix_HaltMusic)
+#define Mix_GetMusicTitleTag BRIKX_AUDIO_THROUGH_TABLE(Mix_GetMusicTitleTag)
 #define new_fluid_player BRIKX_AUDIO_THROUGH_TABLE(new_fluid_player)
 #define delete_fluid_player BRIKX_AUDIO_THROUGH_TABLE(delete_fluid_player)
 #define new_fluid_settings BRIKX_AUDIO_THROUGH_TABLE(new_fluid_settings)

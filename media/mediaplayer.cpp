@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace brikx {
 
@@ -60,13 +61,42 @@ bool isWave(const std::vector<unsigned char>& bytes)
         && std::equal(bytes.begin() + 8, bytes.begin() + 12, "WAVE");
 }
 
+// holdDevice() has been called and releaseDevice() not yet.
+bool deviceHeld = false;
+
+// The players whose device steps wait, in the order of their open().
+std::vector<MediaPlayer*>& waiting()
+{
+    static std::vector<MediaPlayer*> players;
+    return players;
+}
+
 }  // namespace
+
+void MediaPlayer::holdDevice() { deviceHeld = true; }
+
+void MediaPlayer::releaseDevice()
+{
+    deviceHeld = false;
+    const std::vector<MediaPlayer*> players = std::exchange(waiting(), {});
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        try {
+            players[i]->openDevice();
+        } catch (...) {
+            for (std::size_t j = i; j < players.size(); ++j)
+                players[j]->close();
+            throw;
+        }
+    }
+}
 
 MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
 {
     // A player is made with its window, well before it opens a file: the sound libraries
-    // can be loaded meanwhile.
-    audiolib::preload();
+    // can be loaded meanwhile. While the device is held they wait too: a library that loads
+    // holds up every other (the toolkit's plugins) and every new thread of the program.
+    if (!deviceHeld)
+        audiolib::preload();
 }
 
 MediaPlayer::~MediaPlayer()
@@ -109,37 +139,68 @@ void MediaPlayer::open()
         throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a MIDI file");
     if (device == Device::WaveAudio && !isWave(*bytes))
         throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a wave file");
-    if (!m_deviceAcquired) {
-        audio::acquire();
-        m_deviceAcquired = true;
-        m_clock = std::make_unique<audio::Clock>(this);
+    std::uint64_t micros = 0;
+    if (device == Device::Sequencer) {
+        const auto end = midifile::endTime(*bytes);
+        if (!end)
+            throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a valid MIDI file");
+        if (!audio::claimMusic(this))
+            throw EMCIDeviceError("The MIDI sequencer is busy: another media player is using it");
+        micros = *end;
     }
-    if (device == Device::Sequencer)
-        openSequencer(std::move(bytes));
-    else
-        openWave(*bytes);
     m_device = device;
-    m_remainingFrames = m_lengthFrames;
+    m_music = device == Device::Sequencer;
+    m_lengthMicros = micros;
+    m_heldBytes = std::move(bytes);
+    m_lengthFrames = m_remainingFrames = 0;
     m_soundStarted = false;
+    if (deviceHeld) {
+        waiting().push_back(this);
+    } else {
+        try {
+            openDevice();
+        } catch (...) {
+            if (m_music)
+                audio::releaseMusic(this);
+            m_music = false;
+            m_device = Device::None;
+            m_heldBytes.reset();
+            throw;
+        }
+    }
     setMode(Mode::Stopped);
     if (notice)
         postNotice(NotifyValue::Successful);
 }
 
+void MediaPlayer::openDevice()
+{
+    if (!m_deviceAcquired) {
+        audio::acquire();
+        m_deviceAcquired = true;
+        m_clock = std::make_unique<audio::Clock>(this);
+    }
+    if (m_device == Device::Sequencer)
+        openSequencer(m_heldBytes);
+    else
+        openWave(*m_heldBytes);
+    m_heldBytes.reset();
+    m_remainingFrames = m_lengthFrames;
+    // A Play given meanwhile sounds now.
+    if (m_mode == Mode::Playing)
+        resumePlaying();
+}
+
 void MediaPlayer::openSequencer(std::shared_ptr<const std::vector<unsigned char>> bytes)
 {
-    const auto micros = midifile::endTime(*bytes);
-    if (!micros)
-        throw EMCIDeviceError("The file " + inQuotes(m_fileName) + " is not a valid MIDI file");
-    if (!audio::claimMusic(this))
-        throw EMCIDeviceError("The MIDI sequencer is busy: another media player is using it");
-    // The game's tunes come each with a soundfont of its notes, of the same name beside it.
+    // The game's tunes come each with a soundfont of its notes and its rendering, of the same
+    // name beside it.
     const std::size_t folder = m_fileName.find_last_of("\\/");
     const std::size_t dot = m_fileName.find_last_of('.');
     const bool extension = dot != std::string::npos && (folder == std::string::npos || dot > folder);
-    sequencer::load(std::move(bytes), m_fileName.substr(0, extension ? dot : m_fileName.size()) + ".sf2");
-    m_music = true;
-    m_lengthFrames = audio::framesFor(*micros);
+    const std::string base = m_fileName.substr(0, extension ? dot : m_fileName.size());
+    m_rendered = sequencer::load(std::move(bytes), base + ".sf2", base + ".flac");
+    m_lengthFrames = audio::framesFor(m_lengthMicros);
 }
 
 void MediaPlayer::openWave(const std::vector<unsigned char>& bytes)
@@ -158,9 +219,14 @@ void MediaPlayer::close()
     if (m_mode == Mode::NotOpen)
         return;
     cutShortPendingPlay();
-    if (m_clock)
+    if (m_heldBytes) {
+        std::erase(waiting(), this);
+        m_heldBytes.reset();
+    } else if (m_clock) {
         m_clock->stop();
+    }
     if (m_music) {
+        m_rendered = false;
         sequencer::unload();
         audio::releaseMusic(this);
         m_music = false;
@@ -199,15 +265,20 @@ void MediaPlayer::play()
 
 void MediaPlayer::holdPlaying()
 {
-    m_remainingFrames = m_clock->stop();
-    pauseSound();
+    if (!m_heldBytes) {
+        m_remainingFrames = m_clock->stop();
+        pauseSound();
+    }
     cutShortPendingPlay();
 }
 
 void MediaPlayer::resumePlaying()
 {
+    // Without its device yet, the sound starts when the device comes.
+    if (m_heldBytes)
+        return;
     startSound();
-    m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer);
+    m_playGeneration = m_clock->start(m_remainingFrames, m_device == Device::Sequencer && !m_rendered);
 }
 
 void MediaPlayer::stop()
@@ -253,7 +324,7 @@ std::int64_t MediaPlayer::position() const
 {
     if (m_mode == Mode::NotOpen)
         return 0;
-    const std::uint64_t remaining = m_mode == Mode::Playing ? m_clock->remaining() : m_remainingFrames;
+    const std::uint64_t remaining = m_mode == Mode::Playing && !m_heldBytes ? m_clock->remaining() : m_remainingFrames;
     const std::uint64_t done = m_lengthFrames - std::min(remaining, m_lengthFrames);
     return std::int64_t(done * 1000 / std::max<std::uint64_t>(1, audio::framesFor(1000000)));
 }

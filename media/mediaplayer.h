@@ -12,6 +12,11 @@
 // Stop, Pause or Open cuts it short. Play while already playing lets the sound go on, and its
 // notice takes the place of the earlier one, so a handler that plays again from a notice can
 // never start an endless chain of them.
+//
+// A program may hold the sound device back while its first window comes up (holdDevice):
+// open() then reads and checks its file as always, with the same errors, and the rest (the
+// device, the sound loaded into it, the sound of a Play) waits for releaseDevice(), which does
+// it for every player in the order they were opened.
 #pragma once
 
 #include "platform/exception.h"
@@ -83,6 +88,14 @@ public:
     // not open.
     void pause();
 
+    // From now on open() leaves the device steps to releaseDevice(). Nothing waits until then.
+    static void holdDevice();
+    // Runs the device steps that wait, player by player in the order of their open(), and lets
+    // every later open() run its own at once. A step that fails throws its error (that of
+    // open()) once its player, and every player whose step had not run yet, are closed as an
+    // open() that threw, or was never reached, leaves them.
+    static void releaseDevice();
+
     Mode mode() const { return m_mode; }
     bool isOpen() const { return m_mode != Mode::NotOpen; }
     // Length of the open file and the current position, in milliseconds (0 when not open).
@@ -116,6 +129,9 @@ private:
     void pauseSound();
     void haltSound();
     Device deviceFor() const;
+    // What open() does once the file is read and checked: the device acquired, the sound
+    // loaded into it, and a Play given while the device was held sounded.
+    void openDevice();
     void openSequencer(std::shared_ptr<const std::vector<unsigned char>> bytes);
     void openWave(const std::vector<unsigned char>& bytes);
 
@@ -130,12 +146,17 @@ private:
     bool m_playPending = false;  // a Play waits for its end to send its notice
     bool m_soundStarted = false; // the mixer holds this file's sound, playing or paused
     int m_playGeneration = 0;
+    std::uint64_t m_lengthMicros = 0;  // of a MIDI file, to its end-of-track event
     std::uint64_t m_lengthFrames = 0;
     std::uint64_t m_remainingFrames = 0;  // frames from the position to the end
+
+    // Read and checked, waiting for releaseDevice(); null once the device has it.
+    std::shared_ptr<const std::vector<unsigned char>> m_heldBytes;
 
     std::unique_ptr<audio::Clock> m_clock;
     int m_channel = -1;
     bool m_music = false;  // the sequencer holds this player's track
+    bool m_rendered = false;  // and plays it from its rendering
     Mix_Chunk* m_chunk = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -400,6 +401,63 @@ Engine& engine()
 
 void hook(void*, Uint8* stream, int length) { engine().render(stream, length); }
 
+// The track's rendering, played by the mixer's own music stream in the synthesiser's place.
+// Touched on the program's thread alone; the mixer's calls lock out its audio thread.
+struct Rendering {
+    Mix_Music* music = nullptr;
+    bool started = false;  // played since it was loaded or rewound
+};
+
+Rendering& rendering()
+{
+    static Rendering r;
+    return r;
+}
+
+// Forgets the rendering, if any; with REHOOK the synthesiser has the music stream again.
+void dropRendering(bool rehook)
+{
+    Rendering& r = rendering();
+    if (!r.music)
+        return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(r.music);
+    r.music = nullptr;
+    r.started = false;
+    if (rehook)
+        Mix_HookMusic(&hook, nullptr);
+}
+
+// Opens the rendering at PATH when it is one of the track BYTES; false when there is none, it
+// cannot be decoded or it was rendered from another tune.
+bool openRendering(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    Rendering& r = rendering();
+    // The decoder reads the file as the music plays, as the synthesiser reads its soundfont:
+    // held whole, it would cost its megabytes for as long as the track is open (the Options
+    // track is, music on or off).
+    std::string host;
+    try {
+        if (!fileExists(path))
+            return false;
+        host = winpath::toHost(path).string();
+    } catch (const EInOutError&) {
+        return false;
+    }
+    SDL_RWops* file = SDL_RWFromFile(host.c_str(), "rb");
+    Mix_Music* music = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
+    const char* tag = music ? Mix_GetMusicTitleTag(music) : nullptr;
+    if (!tag || renderingTag(bytes) != tag) {
+        if (music)
+            Mix_FreeMusic(music);
+        return false;
+    }
+    r.music = music;
+    r.started = false;
+    Mix_HookMusic(nullptr, nullptr);
+    return true;
+}
+
 // Called with the engine's mutex held.
 void startSetUp(Engine& e)
 {
@@ -462,11 +520,26 @@ void attach(int frequency)
     Mix_HookMusic(&hook, nullptr);
 }
 
-void detach() { Mix_HookMusic(nullptr, nullptr); }
+void detach()
+{
+    dropRendering(false);
+    Mix_HookMusic(nullptr, nullptr);
+}
 
-void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont)
+bool load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont,
+          const std::string& renderingPath)
 {
     Engine& e = engine();
+    dropRendering(true);
+    if (bytes && !renderingPath.empty() && forcedSoundFont().empty() && openRendering(renderingPath, *bytes)) {
+        // The synthesiser lets its track go, and is not set up for this one.
+        std::lock_guard lock(e.mutex);
+        e.track = nullptr;
+        e.newTrack = true;
+        e.wantPlaying = false;
+        e.cutNotes = true;
+        return true;
+    }
     const auto channels = bytes ? midifile::channelsOnDefaultProgram(*bytes) : std::bitset<kChannels>();
     // Looked for here, on the program's thread: the font's thread may run after the program's
     // folders have changed (a test's own prefix gone).
@@ -481,12 +554,22 @@ void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::st
     e.newTrack = true;
     e.wantPlaying = false;
     e.cutNotes = true;
+    return false;
 }
 
 void unload() { load(nullptr, {}); }
 
 void play()
 {
+    if (Rendering& r = rendering(); r.music) {
+        if (r.started) {
+            Mix_ResumeMusic();
+        } else {
+            Mix_PlayMusic(r.music, 1);
+            r.started = true;
+        }
+        return;
+    }
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     e.wantPlaying = true;
@@ -504,6 +587,10 @@ void play()
 
 void pause()
 {
+    if (rendering().music) {
+        Mix_PauseMusic();
+        return;
+    }
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     e.wantPlaying = false;
@@ -512,11 +599,53 @@ void pause()
 
 void rewind()
 {
+    if (Rendering& r = rendering(); r.music) {
+        Mix_HaltMusic();
+        r.started = false;
+        return;
+    }
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     e.wantPlaying = false;
     e.newTrack = true;
     e.cutNotes = true;
+}
+
+std::string renderingTag(const std::vector<unsigned char>& bytes)
+{
+    // FNV-1a, 64 bits: it tells one of the game's tunes from another, or from a player's file.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char b : bytes)
+        hash = (hash ^ b) * 0x100000001b3ull;
+    char text[48];
+    std::snprintf(text, sizeof text, "MIDI fnv1a64 %016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::vector<std::int16_t> renderOffline(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                        const std::string& ownSoundFont, int frequency, std::uint64_t frames)
+{
+    if (!audiolib::available())
+        return {};
+    Engine& e = engine();
+    {
+        std::lock_guard lock(e.mutex);
+        e.frequency = frequency;
+        e.attached = true;
+    }
+    load(std::move(bytes), ownSoundFont);
+    play();
+    if (!waitUntilReady())
+        return {};
+    // In the buffers the sound device asks for, though the sound does not depend on them: the
+    // synthesiser and its player step in blocks of their own.
+    constexpr std::uint64_t kBufferFrames = 1024;
+    std::vector<std::int16_t> out(frames * 2);
+    for (std::uint64_t at = 0; at < frames; at += kBufferFrames) {
+        const std::uint64_t count = std::min(kBufferFrames, frames - at);
+        e.render(reinterpret_cast<Uint8*>(out.data() + 2 * at), int(count * 4));
+    }
+    return out;
 }
 
 }  // namespace brikx::sequencer

@@ -3,6 +3,12 @@
 // music is first asked to play and runs on a thread of its own, so no window waits for it, and
 // a soundfont's samples are loaded only for the instruments a track plays.
 //
+// Each of the game's tunes comes rendered, at build time, by this very synthesiser from that
+// soundfont into a lossless compressed sound file of the same name beside it (FLAC, ".flac"), which records the
+// tune it was rendered from: such a track is played from its rendering, decoded as it plays,
+// which costs a fraction of synthesising it, and the synthesiser is not even set up for it. Any
+// other track (a player's own, or with SDL_SOUNDFONTS set) is synthesised.
+//
 // Each of the game's tunes comes with a soundfont of its own, cut at build time from the
 // General MIDI one to the very notes the tune plays: the tables and samples of those alone are
 // held, a fraction of the full font's, and the tune sounds exactly as from the full font. A
@@ -16,6 +22,7 @@
 // the rendering runs on the audio thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,9 +55,11 @@ void attach(int frequency);
 void detach();
 
 // The track to play: a Standard MIDI File's bytes, with the soundfont of its own that may come
-// with it (OWNSOUNDFONT, a program's path as files.h takes; empty for none). Replaces any track,
-// which stops.
-void load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont);
+// with it (OWNSOUNDFONT, a program's path as files.h takes; empty for none) and its rendering
+// (RENDERING, likewise). Replaces any track, which stops. True when the track plays from its
+// rendering: it sounds from the first buffer after play(), with no set-up to wait for.
+bool load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont,
+          const std::string& rendering = {});
 // Forgets the track; its notes are silenced.
 void unload();
 // Plays the track from its position (its start after load() or rewind()).
@@ -59,5 +68,15 @@ void play();
 void pause();
 // Stops playing and goes back to the start; sounding notes are cut.
 void rewind();
+
+// What a rendering records of the tune it was rendered from, and is checked against: a digest
+// of the Standard MIDI File's bytes, as text.
+std::string renderingTag(const std::vector<unsigned char>& bytes);
+
+// For the build's renderer, in a program that plays nothing else: FRAMES frames of BYTES from
+// their start, 16-bit stereo at FREQUENCY, as the music stream sounds them when the track is
+// synthesised from OWNSOUNDFONT (see load()). Empty when no synthesiser can be set up.
+std::vector<std::int16_t> renderOffline(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                        const std::string& ownSoundFont, int frequency, std::uint64_t frames);
 
 }  // namespace brikx::sequencer

@@ -115,6 +115,13 @@ void File::writeExact(const void* buffer, std::size_t size)
     host::writeAll(m_fd, buffer, size);
 }
 
+std::size_t File::sendTo(File& out, std::size_t size)
+{
+    if (m_fd < 0 || out.m_fd < 0)
+        throw EInOutError(ioerr::kFileNotOpen);
+    return host::sendSome(m_fd, out.m_fd, size);
+}
+
 std::int64_t File::size() const
 {
     if (m_fd < 0)

@@ -50,6 +50,11 @@ public:
     void readExact(void* buffer, std::size_t size);
     // All SIZE bytes, else "Disk full" (101) or the host's error.
     void writeExact(const void* buffer, std::size_t size);
+    // Up to SIZE bytes from this file's position to OUT's, moved by the system without passing
+    // through the process. Returns how many; 0 at the end of this file, or when the system
+    // cannot copy between these two, which read and writeExact then do. Write errors are as
+    // writeExact's.
+    std::size_t sendTo(File& out, std::size_t size);
     std::int64_t size() const;
     std::int64_t position() const;
     // Moves to an absolute offset. A pipe or terminal cannot move: seekable() is false and

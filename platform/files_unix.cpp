@@ -4,10 +4,12 @@
 #include "platform/ioerror.h"
 #include "platform/winpath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +125,22 @@ void writeAll(int fd, const void* buffer, std::size_t size)
         if (n == 0)
             throw EInOutError(ioerr::kDiskFull);
         done += static_cast<std::size_t>(n);
+    }
+}
+
+std::size_t sendSome(int in, int out, std::size_t size)
+{
+    // One call moves at most this much on Linux.
+    constexpr std::size_t kMostAtOnce = 0x7FFFF000;
+    for (;;) {
+        const ssize_t n = ::sendfile(out, in, nullptr, std::min(size, kMostAtOnce));
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return 0;
+        throw EInOutError(ioErrorFromErrno(errno));
     }
 }
 

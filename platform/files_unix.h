@@ -24,6 +24,9 @@ int keepPlainFile(int fd);
 void closeFile(int fd);
 std::size_t readSome(int fd, void* buffer, std::size_t size);
 void writeAll(int fd, const void* buffer, std::size_t size);
+// Up to SIZE bytes from IN's position to OUT's, inside the system; 0 at the end of IN or
+// where the system cannot copy between these two.
+std::size_t sendSome(int in, int out, std::size_t size);
 std::int64_t fileSize(int fd);
 std::int64_t filePosition(int fd);
 void seekFile(int fd, std::int64_t offset);

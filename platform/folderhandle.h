@@ -64,8 +64,10 @@ public:
     // Creates a pending file for NAME (see PendingFile), after the checks createFile makes of
     // NAME's place: EInOutError 5 for a folder, a link or anything but a plain file there, or
     // a read-only plain file; the system's code when the folder refuses a new file. A name
-    // ending in ".exe" is made runnable, and so is any with RUNNABLE.
-    PendingFile createPending(const std::string& name, bool runnable = false) const;
+    // ending in ".exe" is made runnable, and so is any with RUNNABLE. LISTEDFREE says the caller
+    // has listed the folder and found NAME's place free, and leaves those checks out: should
+    // anything take the name meanwhile, put() replaces it as it would replace a file.
+    PendingFile createPending(const std::string& name, bool runnable = false, bool listedFree = false) const;
     // Opens the plain file NAME for reading, never through a link. Throws EInOutError: 2 when
     // it is missing, 5 when its place holds anything but a plain file.
     File openRead(const std::string& name) const;

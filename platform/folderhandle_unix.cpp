@@ -93,7 +93,9 @@ EntryKind FolderHandle::kind(const std::string& name) const
 
 FolderHandle FolderHandle::duplicate() const
 {
-    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The same open folder: nothing reads its entries through it (names() opens its own), and
+    // a descriptor's copy costs no path lookup.
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         failErrno();
     return FolderHandle(fd);
@@ -165,11 +167,11 @@ File FolderHandle::createFile(const std::string& name) const
     return File(fd, name);
 }
 
-PendingFile FolderHandle::createPending(const std::string& name, bool runnable) const
+PendingFile FolderHandle::createPending(const std::string& name, bool runnable, bool listedFree) const
 {
     requireName(name);
     struct stat st {};
-    if (statAt(m_fd, name, st)) {
+    if (!listedFree && statAt(m_fd, name, st)) {
         if (!S_ISREG(st.st_mode))
             fail(ioerr::kAccessDenied);
         // Replacing keeps the old file's refusal: a read-only file is not written over.
@@ -195,12 +197,46 @@ PendingFile FolderHandle::createPending(const std::string& name, bool runnable) 
     return pending;
 }
 
+namespace {
+
+// Gives the nameless file FD the name NAME in the folder DIR; false with errno set when that
+// fails (EEXIST: the name is taken). The system lets a file's opener do that through the
+// descriptor itself from Linux 6.10 on; before, only through the file's /proc path.
+bool nameFile(int fd, int dir, const char* name)
+{
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return false;
+        byDescriptor.store(false, std::memory_order_relaxed);
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
 bool FolderHandle::putPending(PendingFile& pending) const
 {
     if (pending.m_asideName.empty()) {
+        // The complete file takes a free name in one step, which is all a new file needs; the
+        // contents are written already, so no one sees the file in part.
+        if (nameFile(pending.m_file.m_fd, m_fd, pending.m_name.c_str())) {
+            try {
+                pending.m_file.close();
+            } catch (...) {
+                ::unlinkat(m_fd, pending.m_name.c_str(), 0);
+                throw;
+            }
+            return true;
+        }
+        if (errno != EEXIST)
+            failErrno();
+        // A file is there: the new one takes a name aside and replaces it in one step below.
         const std::string aside = asideName();
-        const std::string self = "/proc/self/fd/" + std::to_string(pending.m_file.m_fd);
-        if (::linkat(AT_FDCWD, self.c_str(), m_fd, aside.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (!nameFile(pending.m_file.m_fd, m_fd, aside.c_str()))
             failErrno();
         pending.m_asideName = aside;
     }

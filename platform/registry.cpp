@@ -541,7 +541,25 @@ std::optional<RegValue> Registry::readValue(const std::string& name) { return d-
 
 void Registry::writeValue(const std::string& name, const RegValue& value) { d->write(name, value); }
 
-bool Registry::valueExists(const std::string& name) { return d->read(name).has_value(); }
+bool Registry::valueExists(const std::string& name) { return valueSize(name).has_value(); }
+
+std::optional<std::size_t> Registry::valueSize(const std::string& name)
+{
+    if (!d->open)
+        return std::nullopt;
+    Hive* h = d->hive(false);
+    if (!h || !h->hasSchema)
+        return std::nullopt;
+    try {
+        // length() of a blob reads its size from the record, not its pages.
+        Statement s(h->db, "SELECT length(data) FROM vals WHERE key = ? AND brikx_fold(name) = ? ORDER BY name LIMIT 1");
+        if (!s.bind(1, d->keyId).bind(2, unicodecase::fold(name)).step())
+            return std::nullopt;
+        return std::size_t(s.integer(0));
+    } catch (const SqlError& e) {
+        throw hiveError(h->file, e);
+    }
+}
 
 RegDataType Registry::dataType(const std::string& name)
 {

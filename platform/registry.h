@@ -83,6 +83,9 @@ public:
     void writeValue(const std::string& name, const RegValue& value);
 
     bool valueExists(const std::string& name);
+    // The size in bytes of NAME's data, found without reading the data; nullopt when it (or the
+    // open key) is missing.
+    std::optional<std::size_t> valueSize(const std::string& name);
     // The value's stored type; RegDataType::None when it is missing.
     RegDataType dataType(const std::string& name);
     bool deleteValue(const std::string& name);

@@ -221,6 +221,23 @@ TEST_F(RegistryTest, StringsAreStoredWithoutZeroAndReadUpToTheFirstZero)
     EXPECT_EQ(reg.readString("empty"), "");
 }
 
+// A value's size is known without its data: what decides whether a large value is worth
+// reading at all.
+TEST_F(RegistryTest, AValuesSizeIsKnownWithoutReadingIt)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    reg.writeBinary("blob", std::vector<unsigned char>(300000, 7));
+    reg.writeString("text", "ATZ");
+    reg.writeValue("empty", RegValue{RegDataType::Binary, {}});
+    EXPECT_EQ(reg.valueSize("blob"), 300000u);
+    EXPECT_EQ(reg.valueSize("TEXT"), 3u);
+    EXPECT_EQ(reg.valueSize("empty"), 0u);
+    EXPECT_EQ(reg.valueSize("missing"), std::nullopt);
+    reg.closeKey();
+    EXPECT_EQ(reg.valueSize("blob"), std::nullopt) << "no key open";
+}
+
 TEST_F(RegistryTest, ValuesOfAnotherTypeAreInvalidForTheirReader)
 {
     Registry reg;

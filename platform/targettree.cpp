@@ -25,6 +25,7 @@ TargetTree::Listing& TargetTree::listing(const std::string& key, const FolderHan
                 it->second.add(name);
         } catch (const EInOutError&) {
             // An unreadable folder matches names as given; making files in it will tell.
+            it->second.complete = false;
         }
     }
     return it->second;
@@ -84,8 +85,11 @@ PendingFile TargetTree::createFile(const std::vector<std::string>& parts)
     }
 
     const std::string name = match(key, *dir, parts.back());
-    PendingFile file = dir->createPending(name);
-    listing(key, *dir).add(name);
+    // A name the folder's listing lacks needs no look at its place: most of an extraction is
+    // new files, and each look is a system call.
+    Listing& names = listing(key, *dir);
+    PendingFile file = dir->createPending(name, false, names.complete && !names.names.count(name));
+    names.add(name);
     m_pendingPath = (key + '\\' + name).substr(1);
     return file;
 }

@@ -55,6 +55,7 @@ private:
     struct Listing {
         std::unordered_set<std::string> names;
         std::unordered_map<std::string, std::string> byLowerCase;  // to the first in name order
+        bool complete = true;  // false when the folder could not be listed
         void add(const std::string& name);
     };
 

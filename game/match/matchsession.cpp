@@ -72,6 +72,8 @@ void MatchSession::start(const MatchSetup& setup)
     else
         m_game.startOnePlayer(setup.handicap);
     m_steps = 0;
+    m_actionsStep = -1;
+    m_full = false;
     setState(MatchState::Running);
     m_ticker->setInterval(std::max(1, m_game.interval() / m_divisor));
     m_ticker->setEnabled(true);
@@ -95,15 +97,32 @@ void MatchSession::step()
     notify([&](MatchListener& l) { l.stepped(result); });
     if (result.gameOver)
         endGame({Ending::GameOver, result.winner});
+    // One step early: the timeline's steps never pass what a replay file holds.
+    else if (m_recording && inProgress() && m_steps >= kMaxReplaySteps - 1)
+        stop();
 }
 
 bool MatchSession::act(const GameAction& action)
 {
+    if (m_actionsStep != m_steps) {
+        m_actionsStep = m_steps;
+        m_actionsInStep = 0;
+    }
+    if (m_actionsInStep >= kMaxActionsPerStep)
+        return false;
     if (!m_game.act(action.player, action.key))
         return false;
-    if (m_recording && inProgress())
-        m_recording->actions.push_back({m_steps, action});
+    ++m_actionsInStep;
+    if (m_recording && inProgress()) {
+        if (m_recording->actions.size() < kMaxReplayActions)
+            m_recording->actions.push_back({m_steps, action});
+        else
+            m_full = true;
+    }
     notify([&](MatchListener& l) { l.acted(action); });
+    // Once the action that filled it is done.
+    if (m_full && inProgress())
+        stop();
     return true;
 }
 
@@ -221,20 +240,25 @@ void MatchSession::peerChanged(MatchListener::PeerChange change)
     notify([&](MatchListener& l) { l.peerChanged(change); });
 }
 
-void MatchSession::recordArrival(std::vector<unsigned char> frame)
+bool MatchSession::recordArrival(std::span<const unsigned char> frame)
 {
     if (!m_recording || !inProgress() || m_recording->players != ReplayPlayers::Network)
-        return;
-    m_recording->frames.push_back({m_steps, std::uint32_t(m_recording->actions.size()), std::move(frame)});
+        return true;
+    if (m_recording->frames.size() >= kMaxReplayFrames)
+        return false;
+    m_recording->frames.push(m_steps, std::uint32_t(m_recording->actions.size()), frame);
+    return m_recording->frames.size() + 1 < kMaxReplayFrames;
 }
 
-void MatchSession::playBack(const Replay& replay, NetworkPlay* peer)
+void MatchSession::playBack(Replay replay, NetworkPlay* peer)
 {
     if (inProgress())
         return;
-    auto playback = std::make_unique<TimelinePlayback>(*this, replay, peer);
+    const std::uint64_t seed = replay.seed;
+    const std::uint64_t draws = replay.drawsBefore;
+    auto playback = std::make_unique<TimelinePlayback>(*this, std::move(replay), peer);
     m_savedRandom = m_random;
-    m_random.reseedAt(replay.seed, replay.drawsBefore);
+    m_random.reseedAt(seed, draws);
     m_playback = std::move(playback);
     static_cast<TimelinePlayback&>(*m_playback).begin();
 }

@@ -9,6 +9,9 @@
 // The step loop: a ticker of the clock fires step() at the game's interval, divided by the
 // speed (a replay at 2x or 4x), whatever sets the interval (a level gained, or a network
 // match's referee).
+//
+// The timeline holds what a replay file can: a game that fills it (its actions, or its steps)
+// is stopped there, so that what it kept stays a replay the reader takes.
 #pragma once
 
 #include "game/match/clock.h"
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace brikx::engine {
@@ -64,6 +68,8 @@ public:
     void step();
     // Runs ACTION for its player whatever the game's state; returns whether the piece moved or
     // turned. For the match layer's players (computer, replay); a person's go through personAct.
+    // Past kMaxActionsPerStep actions that moved a piece in one step, the rest of that step's
+    // are ignored: no person or computer gives more, and a replay keeps no more.
     bool act(const GameAction& action);
     // A person's key or stick: stops a watched game, else acts when a person holds the
     // player's slot (and a pause that holds the pieces does not hold).
@@ -92,14 +98,16 @@ public:
 
     // ---- the timeline ----
     // A frame that changed the match arrived from the other machine (recorded with its step).
-    void recordArrival(std::vector<unsigned char> frame);
+    // False once the timeline has room for one frame more only: that last place is kept for the
+    // Leave that closes a match which filled the others.
+    bool recordArrival(std::span<const unsigned char> frame);
     // The last game recorded to its end (or its stop); nothing before the first.
     const std::optional<Replay>& lastGame() const { return m_last; }
     // Plays REPLAY back through the slots at the current speed, from the generator put where
     // the recording started; PEER (the match layer's network play) takes a network match's
     // frames. The generator stands where it stood once the replay ends. Only while idle.
     // Throws an Exception naming the fault when a recorded frame is not one a match sends.
-    void playBack(const Replay& replay, NetworkPlay* peer = nullptr);
+    void playBack(Replay replay, NetworkPlay* peer = nullptr);
     bool playingBack() const { return m_playback != nullptr; }
 
 private:
@@ -118,6 +126,9 @@ private:
     std::int64_t m_steps = 0;
     int m_divisor = 1;
     bool m_pauseHolds = false;
+    std::int64_t m_actionsStep = -1;  // the step m_actionsInStep counts
+    int m_actionsInStep = 0;
+    bool m_full = false;  // the timeline holds what a replay can: the game stops
     std::vector<MatchListener*> m_listeners;
     std::array<PlayerSource*, 2> m_slots{};
     std::optional<Replay> m_recording;

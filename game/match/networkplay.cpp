@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace brikx::engine {
 
@@ -136,6 +137,10 @@ void NetworkPlay::stepped(const StepResult& result)
     std::optional<PlayerId> winner;
     if (hosting()) {
         const Referee::Decision d = m_referee.hostStepped(m_session.game(), own.rowsRemoved, result.toppedOut);
+        if (d.lied && !m_replaying) {
+            peerLied(NetworkNotice::RubbleBeyondAnyMatch);
+            return;
+        }
         for (int owed = d.rubbleToJoiner; owed > 0; owed -= 255)
             send(net::Rubble{std::uint8_t(std::min(owed, 255))});
         if (d.level) {
@@ -262,22 +267,39 @@ void NetworkPlay::receive(const net::Message& message)
     }
     if (!m_active)
         return;
-    if (!m_replaying)
-        record(message);
+    // A pause while paused, or a continue while running, changes nothing and is not kept.
+    const MatchState state = m_session.state();
+    const bool noChange = (std::holds_alternative<net::Pause>(message) && (state != MatchState::Running || m_toppedOut))
+                          || (std::holds_alternative<net::Continue>(message) && state != MatchState::Paused);
+    if (noChange)
+        return;
+    const bool room = m_replaying || record(message);
     handle(message);
+    if (!room && playing())
+        peerLied(NetworkNotice::BeyondAReplay);
 }
 
-void NetworkPlay::record(const net::Message& message)
+bool NetworkPlay::record(const net::Message& message)
 {
     if (!changesMatch(message))
-        return;
+        return true;
     const std::string frame = net::encode(message);
     // The replay keeps the frame without its two bytes of length: its own length byte says it.
-    m_session.recordArrival(std::vector<unsigned char>(frame.begin() + 2, frame.end()));
+    return m_session.recordArrival(
+        std::span(reinterpret_cast<const unsigned char*>(frame.data()) + 2, frame.size() - 2));
+}
+
+void NetworkPlay::peerLied(NetworkNotice notice)
+{
+    // As a connection lost: the replay ends with the Leave it amounts to.
+    record(net::Leave{});
+    closeLink();
+    finish({Ending::Decided, PlayerId::One}, net::Ending::Left, notice);
 }
 
 void NetworkPlay::handle(const net::Message& message)
 {
+    bool lied = false;  // the frames owe more rubble than any match can
     std::visit(
         [&](const auto& m) {
             using T = std::decay_t<decltype(m)>;
@@ -291,8 +313,8 @@ void NetworkPlay::handle(const net::Message& message)
                 m_session.game().setRemoteCounters(m.score, m.lines, m.level);
                 m_session.peerChanged(PeerChange::Counters);
             } else if constexpr (std::is_same_v<T, net::Rubble>) {
-                if (!hosting())
-                    m_session.game().oweRubble(m.rows);
+                if (!hosting() && !m_session.game().oweRubble(m.rows) && !m_replaying)
+                    lied = true;
             } else if constexpr (std::is_same_v<T, net::Level>) {
                 if (!hosting()) {
                     m_session.setMatchLevel(m.level);
@@ -323,6 +345,8 @@ void NetworkPlay::handle(const net::Message& message)
             }
         },
         message);
+    if (lied && playing())
+        peerLied(NetworkNotice::RubbleBeyondAnyMatch);
 }
 
 void NetworkPlay::showPiece(const net::Piece& m)

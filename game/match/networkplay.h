@@ -40,6 +40,10 @@ enum class NetworkNotice {
     YouStopped,      // "Stop" here: the other side wins by forfeit
     ConnectionBroken,  // closed or broken: this side wins by forfeit
     ConnectionSilent,  // nothing came for too long: nobody wins
+    // The other side lied within the protocol's bounds; the match is closed and this side
+    // wins by forfeit:
+    RubbleBeyondAnyMatch,  // it owes or sent more rubble than any match can
+    BeyondAReplay,         // it sent more than a match's replay can keep
 };
 
 // Whether MESSAGE is one that changes a running match (the frames a replay keeps).
@@ -95,7 +99,10 @@ private:
     void send(const net::Message& message);
     void begin(const net::Start& start);
     void handle(const net::Message& message);
-    void record(const net::Message& message);
+    // Keeps MESSAGE in the timeline; false once it holds all a replay can but the last place.
+    bool record(const net::Message& message);
+    // The other side lied (NOTICE says how): closed as a connection lost, this side the winner.
+    void peerLied(NetworkNotice notice);
     void sendPiece(bool evenIfSame = false);
     void sendWell(std::uint8_t flags, int rowsRemoved, int rubbleReceived);
     void sendCounters();

@@ -1,6 +1,6 @@
 #include "game/match/referee.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace brikx::engine {
 
@@ -16,9 +16,8 @@ void Referee::joinerRemovedRows(int rows)
     if (rows <= 0)
         return;
     m_joinerRemoved = true;
-    // Never more than any number of steps can owe: a hostile peer cannot wrap the count.
-    if (m_joinerRubble < std::numeric_limits<int>::max() - 4)
-        m_joinerRubble += rubbleForRows(rows);
+    // Counted no further than a lie needs to show: hostStepped finds it.
+    m_joinerRubble = std::min(m_joinerRubble + rubbleForRows(rows), 2 * kMaxRubbleOwed);
 }
 
 Referee::Decision Referee::joinerToppedOut()
@@ -40,7 +39,10 @@ Referee::Decision Referee::hostStepped(Game& game, int ownRows, bool hostTopped)
     // the host sends first pays off what it is owed, the rest goes to the joiner.
     const int delta = rubbleForRows(ownRows) - m_joinerRubble;
     m_joinerRubble = 0;
-    game.oweRubble(-delta);
+    if (!game.oweRubble(-delta)) {
+        d.lied = true;
+        return d;
+    }
     if (game.RubbleBalance() > 0) {
         d.rubbleToJoiner = game.RubbleBalance();
         game.oweRubble(d.rubbleToJoiner);

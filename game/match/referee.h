@@ -20,6 +20,9 @@ public:
         int rubbleToJoiner = 0;          // rows now owed to the joiner, to send it
         std::optional<int> level;        // the shared level rose to this
         std::optional<PlayerId> winner;  // the match is over: PlayerId::One is the host
+        // The joiner said it removed more rows than any match can owe for: nothing else is
+        // decided, and the match is for its host to close.
+        bool lied = false;
     };
 
     // A new match.

@@ -6,25 +6,24 @@
 
 namespace brikx::engine {
 
-std::optional<net::Message> decodeRecordedFrame(const std::vector<unsigned char>& bytes)
+std::optional<net::Message> decodeRecordedFrame(std::span<const unsigned char> bytes)
 {
     const std::string_view body(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return net::decodeBody(body);
+    std::optional<net::Message> message = net::decodeBody(body);
+    if (!message || !changesMatch(*message))
+        return std::nullopt;
+    return message;
 }
 
-TimelinePlayback::TimelinePlayback(MatchSession& session, const Replay& replay, NetworkPlay* peer)
-    : m_session(session), m_peer(peer), m_replay(replay)
+TimelinePlayback::TimelinePlayback(MatchSession& session, Replay replay, NetworkPlay* peer)
+    : m_session(session), m_peer(peer), m_replay(std::move(replay)), m_nextFrame(m_replay.frames)
 {
-    const bool network = replay.players == ReplayPlayers::Network;
+    const bool network = m_replay.players == ReplayPlayers::Network;
     if (network && !peer)
         throw Exception("This replay is of a network match, which this window cannot play");
-    m_frames.reserve(replay.frames.size());
-    for (const Replay::Frame& f : replay.frames) {
-        const std::optional<net::Message> message = decodeRecordedFrame(f.bytes);
-        if (!message || !changesMatch(*message))
+    for (ReplayFrames::Walk walk(m_replay.frames); !walk.done(); walk.next())
+        if (!decodeRecordedFrame(walk.frame().bytes))
             throw Exception("The replay is damaged: a frame from the other machine is not one a match sends");
-        m_frames.push_back({f.step, f.actionsBefore, *message});
-    }
 }
 
 void TimelinePlayback::begin()
@@ -54,18 +53,19 @@ void TimelinePlayback::feed()
 {
     const std::int64_t now = m_session.steps();
     while (m_session.inProgress()) {
-        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].step <= now
-            && m_frames[m_nextFrame].actionsBefore <= m_nextAction) {
-            const net::Message& message = m_frames[m_nextFrame++].message;
-            if (!std::holds_alternative<net::Pause>(message) && !std::holds_alternative<net::Continue>(message))
-                m_peer->receive(message);
+        if (!m_nextFrame.done() && m_nextFrame.frame().step <= now
+            && m_nextFrame.frame().actionsBefore <= m_nextAction) {
+            const std::optional<net::Message> message = decodeRecordedFrame(m_nextFrame.frame().bytes);
+            m_nextFrame.next();
+            if (!std::holds_alternative<net::Pause>(*message) && !std::holds_alternative<net::Continue>(*message))
+                m_peer->receive(*message);
         } else if (m_nextAction < m_replay.actions.size() && m_replay.actions[m_nextAction].step <= now) {
             m_session.act(m_replay.actions[m_nextAction++].action);
         } else {
             break;
         }
     }
-    if (m_session.inProgress() && now >= m_replay.steps && m_nextFrame == m_frames.size()
+    if (m_session.inProgress() && now >= m_replay.steps && m_nextFrame.done()
         && m_nextAction == m_replay.actions.size())
         m_session.stop();
 }

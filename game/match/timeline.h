@@ -12,7 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <optional>
+#include <span>
 
 namespace brikx::engine {
 
@@ -23,7 +24,7 @@ class TimelinePlayback : public PlayerSource {
 public:
     // Checks every recorded frame first: one that is not a frame a match sends, or a network
     // match with no PEER to take it, throws an Exception naming the fault.
-    TimelinePlayback(MatchSession& session, const Replay& replay, NetworkPlay* peer);
+    TimelinePlayback(MatchSession& session, Replay replay, NetworkPlay* peer);
 
     Kind kind() const override { return Kind::Replay; }
     // Binds the slots and starts the game (the generator already stands at the replay's start).
@@ -33,23 +34,18 @@ public:
     void stepped(const StepResult& result) override;
 
 private:
-    struct Frame {
-        std::int64_t step;
-        std::uint32_t actionsBefore;
-        net::Message message;
-    };
-
     void feed();
 
     MatchSession& m_session;
     NetworkPlay* m_peer;
+    // Kept, not copied: its frames are read where they lie as they come due.
     Replay m_replay;
-    std::vector<Frame> m_frames;
+    ReplayFrames::Walk m_nextFrame;
     std::size_t m_nextAction = 0;
-    std::size_t m_nextFrame = 0;
 };
 
-// The frame as a replay keeps it (type and body), decoded; nothing when it is not one.
-std::optional<net::Message> decodeRecordedFrame(const std::vector<unsigned char>& bytes);
+// A frame as a replay keeps it (type and body), decoded; nothing when it is not one a match
+// records.
+std::optional<net::Message> decodeRecordedFrame(std::span<const unsigned char> bytes);
 
 }  // namespace brikx::engine

@@ -90,10 +90,11 @@ TEST(TimelineTest, ARecordedFrameNoMatchSendsIsRefusedBeforeAnythingStarts)
     Replay bad;
     bad.players = ReplayPlayers::Network;
     bad.twoPlayers = true;
-    bad.frames.push_back({0, 0, {0x03}});  // a start, with no body
+    bad.frames.push(0, 0, {0x03});  // a start, with no body
     EXPECT_THROW(session.playBack(bad, &peer), brikx::Exception);
     EXPECT_FALSE(session.inProgress());
-    bad.frames.front().bytes = {0x30};  // a heartbeat: never kept
+    bad.frames.clear();
+    bad.frames.push(0, 0, {0x30});  // a heartbeat: never kept
     EXPECT_THROW(session.playBack(bad, &peer), brikx::Exception);
     EXPECT_THROW(session.playBack(bad), brikx::Exception) << "a network match needs its network play";
 }

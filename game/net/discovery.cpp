@@ -4,28 +4,60 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <random>
+
 namespace brikx::net {
 
 namespace {
 
-constexpr int kAskEveryMs = 1000;
+constexpr int kAskEveryMs = 1000;  // also the round of the limits on each source
 // A datagram larger than any of ours is read and dropped, never kept.
 constexpr qint64 kDatagramRoom = 64;
 
 }  // namespace
 
-DiscoveryResponder::DiscoveryResponder(quint16 discoveryPort, quint16 matchPort, const QString& name, QObject* parent)
-    : QObject(parent), m_socket(new QUdpSocket(this))
+bool SourceLimit::take(const QHostAddress& source, quint16 port)
 {
-    m_announce = encodeAnnounce(Announce{kProtocolVersion, matchPort, name.toStdString()});
+    QString key = source.toString() + u':' + QString::number(port);
+    auto it = m_counts.find(key);
+    if (it == m_counts.end()) {
+        // Past the table's size, every new source shares one count.
+        if (m_counts.size() >= kMaxSources)
+            key = QStringLiteral("*");
+        it = m_counts.insert(key, 0);
+        it = m_counts.find(key);
+    }
+    if (*it >= m_perSource)
+        return false;
+    ++*it;
+    return true;
+}
+
+DiscoveryResponder::DiscoveryResponder(quint16 discoveryPort, quint16 matchPort, const QString& name, QObject* parent)
+    : QObject(parent), m_socket(new QUdpSocket(this)), m_round(new QTimer(this))
+{
+    m_announce = Announce{kProtocolVersion, matchPort, 0, name.toStdString()};
     // Shared, so that two matches hosted on one machine both answer.
     m_socket->bind(QHostAddress::AnyIPv4, discoveryPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
     connect(m_socket, &QUdpSocket::readyRead, this, &DiscoveryResponder::answer);
+    connect(m_round, &QTimer::timeout, this, [this] { m_limit.newRound(); });
+    m_round->start(kAskEveryMs);
 }
 
 DiscoveryResponder::~DiscoveryResponder() = default;
 
 bool DiscoveryResponder::bound() const { return m_socket->state() == QAbstractSocket::BoundState; }
+
+void DiscoveryResponder::answerDatagram(std::string_view datagram, const QHostAddress& sender, quint16 senderPort,
+                                        const std::function<void(const std::string& answer)>& send)
+{
+    const std::optional<std::uint64_t> nonce = readQuery(datagram);
+    if (!nonce || senderPort == 0 || !m_limit.take(sender, senderPort))
+        return;
+    Announce announce = m_announce;
+    announce.nonce = *nonce;
+    send(encodeAnnounce(announce));
+}
 
 void DiscoveryResponder::answer()
 {
@@ -34,9 +66,11 @@ void DiscoveryResponder::answer()
         QHostAddress sender;
         quint16 senderPort = 0;
         const qint64 size = m_socket->readDatagram(buffer, sizeof buffer, &sender, &senderPort);
-        if (size <= 0 || senderPort == 0 || !isQuery(std::string_view(buffer, std::size_t(size))))
+        if (size <= 0)
             continue;
-        m_socket->writeDatagram(m_announce.data(), qint64(m_announce.size()), sender, senderPort);
+        answerDatagram(std::string_view(buffer, std::size_t(size)), sender, senderPort, [&](const std::string& answer) {
+            m_socket->writeDatagram(answer.data(), qint64(answer.size()), sender, senderPort);
+        });
     }
 }
 
@@ -44,6 +78,8 @@ DiscoveryFinder::DiscoveryFinder(quint16 discoveryPort, QList<QHostAddress> targ
     : QObject(parent), m_socket(new QUdpSocket(this)), m_timer(new QTimer(this)), m_port(discoveryPort),
       m_targets(targets.isEmpty() ? discoveryTargets() : std::move(targets))
 {
+    std::random_device device;
+    m_nonce = (std::uint64_t(device()) << 32) ^ device();
     m_socket->bind(QHostAddress::AnyIPv4, 0);
     connect(m_socket, &QUdpSocket::readyRead, this, &DiscoveryFinder::read);
     connect(m_timer, &QTimer::timeout, this, &DiscoveryFinder::ask);
@@ -55,7 +91,8 @@ DiscoveryFinder::~DiscoveryFinder() = default;
 
 void DiscoveryFinder::ask()
 {
-    const std::string query = encodeQuery();
+    m_limit.newRound();
+    const std::string query = encodeQuery(m_nonce);
     for (const QHostAddress& target : m_targets)
         m_socket->writeDatagram(query.data(), qint64(query.size()), target, m_port);
 }
@@ -67,17 +104,29 @@ void DiscoveryFinder::read()
         QHostAddress sender;
         quint16 senderPort = 0;
         const qint64 size = m_socket->readDatagram(buffer, sizeof buffer, &sender, &senderPort);
-        if (size <= 0)
-            continue;
-        const auto announce = decodeAnnounce(std::string_view(buffer, std::size_t(size)));
-        if (!announce || !onFound)
-            continue;
-        // An IPv4 sender may come as an IPv4-mapped IPv6 address.
-        bool isV4 = false;
-        const quint32 v4 = sender.toIPv4Address(&isV4);
-        onFound(Match{isV4 ? QHostAddress(v4) : sender, announce->port, QString::fromStdString(announce->name),
-                      announce->version == kProtocolVersion});
+        if (size > 0)
+            take(std::string_view(buffer, std::size_t(size)), sender, senderPort);
     }
+}
+
+void DiscoveryFinder::take(std::string_view datagram, const QHostAddress& sender, quint16 senderPort)
+{
+    if (m_seen.size() >= kMaxMatches || !m_limit.take(sender, senderPort))
+        return;
+    const auto announce = decodeAnnounce(datagram);
+    if (!announce || announce->nonce != m_nonce)
+        return;
+    // An IPv4 sender may come as an IPv4-mapped IPv6 address.
+    bool isV4 = false;
+    const quint32 v4 = sender.toIPv4Address(&isV4);
+    const QHostAddress address = isV4 ? QHostAddress(v4) : sender;
+    const QString where = address.toString() + u':' + QString::number(announce->port);
+    if (m_seen.contains(where))
+        return;
+    m_seen.insert(where);
+    if (onFound)
+        onFound(Match{address, announce->port, QString::fromStdString(announce->name),
+                      announce->version == kProtocolVersion});
 }
 
 QList<QHostAddress> discoveryTargets()

@@ -21,8 +21,17 @@ QString words(const char* text) { return QString::fromLatin1(text); }
 }  // namespace
 
 NetSession::NetSession(QObject* parent)
-    : QObject(parent), m_heartbeat(new QTimer(this)), m_connectTimeout(new QTimer(this))
+    : QObject(parent), m_heartbeat(new QTimer(this)), m_connectTimeout(new QTimer(this)),
+      m_helloDeadline(new QTimer(this))
 {
+    m_clock.start();
+    m_helloDeadline->setSingleShot(true);
+    m_helloDeadline->setInterval(kHelloDeadlineMs);
+    connect(m_helloDeadline, &QTimer::timeout, this, [this] {
+        if (m_socket && !m_helloAccepted)
+            fail(QStringLiteral("The other side sent no hello within %1 seconds of connecting; the connection is closed.")
+                     .arg(double(m_helloDeadline->interval()) / 1000.0));
+    });
     m_heartbeat->setInterval(kHeartbeatMs);
     connect(m_heartbeat, &QTimer::timeout, this, &NetSession::tick);
     m_connectTimeout->setSingleShot(true);
@@ -33,6 +42,8 @@ NetSession::NetSession(QObject* parent)
 }
 
 NetSession::~NetSession() { close(); }
+
+void NetSession::setHelloDeadline(int ms) { m_helloDeadline->setInterval(ms); }
 
 bool NetSession::host(quint16 port, const QString& name, quint16 discoveryPort)
 {
@@ -64,6 +75,7 @@ void NetSession::join(const QString& address, quint16 port)
     connect(socket, &QTcpSocket::connected, this, [this] {
         m_connectTimeout->stop();
         m_lastHeard.start();
+        m_helloDeadline->start();
         send(m_hello);
     });
     m_connectTimeout->start();
@@ -84,6 +96,7 @@ void NetSession::accept()
         incoming->setParent(this);
         adopt(incoming);
         m_lastHeard.start();
+        m_helloDeadline->start();
         send(m_hello);
     }
 }
@@ -95,6 +108,7 @@ void NetSession::adopt(QTcpSocket* socket)
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_reader = std::make_unique<FrameReader>();
     m_conversation = std::make_unique<Conversation>(m_role);
+    m_pauses = PauseGuard{};
     m_helloAccepted = false;
     m_ended = false;
     connect(m_socket, &QTcpSocket::readyRead, this, &NetSession::readIncoming);
@@ -163,6 +177,11 @@ void NetSession::readIncoming()
                 fail(words("The other game sent a message out of turn; the match is closed."));
                 return;
             }
+            if ((std::holds_alternative<Pause>(*message) || std::holds_alternative<Continue>(*message))
+                && !m_pauses.allow(m_clock.elapsed())) {
+                fail(words("The other game paused and continued faster than any person can; the match is closed."));
+                return;
+            }
             handle(*message);
         }
     }
@@ -183,6 +202,7 @@ void NetSession::handle(const Message& message)
             return;
         }
         m_helloAccepted = true;
+        m_helloDeadline->stop();
         if (m_role == Role::Host)
             stopListening();
         if (onPeerReady)
@@ -230,6 +250,7 @@ void NetSession::dropSocket()
 {
     m_heartbeat->stop();
     m_connectTimeout->stop();
+    m_helloDeadline->stop();
     if (m_socket) {
         QTcpSocket* socket = m_socket;
         m_socket = nullptr;

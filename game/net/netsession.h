@@ -6,7 +6,9 @@
 //
 // Limits held whatever the other side does: at most kMaxBuffered bytes waiting in either
 // direction, one unfinished frame in the reader, one joiner at a time; a malformed or
-// out-of-order frame, a silence of kSilenceMs or a closed connection ends it.
+// out-of-order frame, a silence of kSilenceMs, no hello within kHelloDeadlineMs of the
+// connection (heartbeats do not put it off), pauses faster than a person gives them
+// (PauseGuard) or a closed connection ends it.
 #pragma once
 
 #include "game/net/protocol.h"
@@ -39,6 +41,8 @@ public:
     void join(const QString& address, quint16 port);
     // The hello this side sends (tests pretend to be another version with it).
     void setHello(const Hello& hello) { m_hello = hello; }
+    // How long the other side has for its hello (tests shorten it).
+    void setHelloDeadline(int ms);
 
     // Sends MESSAGE when connected; nothing otherwise. A peer that takes nothing ends the
     // connection once kMaxBuffered bytes wait for it.
@@ -88,6 +92,9 @@ private:
     QTcpSocket* m_socket = nullptr;
     QTimer* m_heartbeat = nullptr;
     QTimer* m_connectTimeout = nullptr;
+    QTimer* m_helloDeadline = nullptr;
+    QElapsedTimer m_clock;
+    PauseGuard m_pauses;
     QElapsedTimer m_lastHeard;
     std::unique_ptr<FrameReader> m_reader;
     std::unique_ptr<Conversation> m_conversation;

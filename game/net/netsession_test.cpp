@@ -241,5 +241,134 @@ TEST(NetSessionTest, DiscoveryFindsAHostOnTheLoopbackAndStopsWithIt)
     }
 }
 
+// A client that holds the joiner's place without saying hello is let go at the hello's
+// deadline, whatever it sends meanwhile, and the next joiner gets in.
+TEST(NetSessionTest, AClientWithoutAHelloIsLetGoAtTheDeadlineWhateverItSends)
+{
+    struct Case {
+        const char* what;
+        std::string first;  // sent once
+        std::string every;  // then every 50 ms until it is let go
+    } cases[] = {
+        {"heartbeats", "", encode(Heartbeat{})},
+        {"a byte at a time of the longest frame", std::string("\x40\x00", 2), std::string("\x30", 1)},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Side host;
+        host.session.setHelloDeadline(300);
+        const quint16 port = hostOn(host);
+        RawClient squatter(port);
+        squatter.write(c.first);
+        // At most 200 rounds of 50 ms: the deadline is far inside, the silence check is not.
+        int sent = 0;
+        while (host.dropped.isEmpty() && sent < 200) {
+            if (!c.every.empty())
+                squatter.write(c.every);
+            waitFor([] { return false; }, 50);
+            ++sent;
+        }
+        EXPECT_NE(host.dropped.toStdString().find("no hello"), std::string::npos) << host.dropped.toStdString();
+        EXPECT_TRUE(squatter.closedByPeer());
+        Side joiner;
+        joiner.session.join(QStringLiteral("127.0.0.1"), port);
+        EXPECT_TRUE(waitFor([&] { return host.ready && joiner.ready; }));
+    }
+}
+
+// Pauses and continues faster than a person gives them end the match with words, and the
+// session reads no more of them.
+TEST(NetSessionTest, APauseFloodEndsTheMatchWithWords)
+{
+    Side host;
+    const quint16 port = hostOn(host);
+    RawClient client(port);
+    client.write(encode(ourHello(Role::Joiner)));
+    ASSERT_TRUE(waitFor([&] { return host.ready; }));
+    host.session.send(Start{});
+    std::string flood;
+    for (int i = 0; i < 10'000; ++i)
+        flood += encode(i % 2 ? Message(Continue{}) : Message(Pause{}));
+    client.write(flood);
+    ASSERT_TRUE(waitFor([&] { return !host.failed.isEmpty(); }));
+    EXPECT_NE(host.failed.toStdString().find("faster than any person"), std::string::npos) << host.failed.toStdString();
+    EXPECT_LE(host.messages.size(), std::size_t(kMaxPauseChanges));
+    EXPECT_TRUE(client.closedByPeer());
+}
+
+// Forged answers: only answers to this finder's own nonce count, each match once, at most
+// kMaxMatches of them, and a source's answers past its share in a round go unread.
+TEST(NetSessionTest, DiscoveryFinderTakesOnlyItsOwnAnswersAndAtMostAFullList)
+{
+    app();
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 nowhere = probe.localPort();
+    struct Case {
+        const char* what;
+        int answers;
+        int sources;        // answers come from this many addresses in turn
+        bool rightNonce;
+        int distinctPorts;  // the matches they name
+        int found;
+    } cases[] = {
+        {"one host answering every round", 10, 1, true, 1, 1},
+        {"answers to a query this finder never sent", 60'000, 60'000, false, 60'000, 0},
+        {"60,000 forged hosts from as many addresses", 60'000, 60'000, true, 60'000, DiscoveryFinder::kMaxMatches},
+        {"one source naming 60,000 matches", 60'000, 1, true, 60'000, DiscoveryFinder::kAnswersPerSource},
+        {"three hosts, each answering a hundred times", 300, 3, true, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiscoveryFinder finder(nowhere, {QHostAddress(QHostAddress::LocalHost)});
+        int heard = 0;
+        finder.onFound = [&](const DiscoveryFinder::Match&) { ++heard; };
+        const std::uint64_t nonce = c.rightNonce ? finder.nonce() : ~finder.nonce();
+        for (int i = 0; i < c.answers; ++i) {
+            const int source = i % c.sources;
+            const QHostAddress from(quint32(0x0A000000u + std::uint32_t(source)));
+            const auto port = quint16(1 + (i % c.distinctPorts) % 65535);
+            finder.take(encodeAnnounce(Announce{kProtocolVersion, port, nonce, "x"}), from, 40000);
+        }
+        EXPECT_EQ(heard, c.found);
+        EXPECT_EQ(finder.found(), c.found);
+    }
+}
+
+// A host answers only queries of this version, with an answer no longer than the query, and
+// at most its share of times a round to one source.
+TEST(NetSessionTest, DiscoveryResponderAnswersNoMoreThanItIsAsked)
+{
+    app();
+    DiscoveryResponder responder(0, 24680, QString(40, u'n'));
+    struct Case {
+        const char* what;
+        std::string query;
+        int times;
+        int answered;
+    } cases[] = {
+        {"a query of this version", encodeQuery(5), 1, 1},
+        {"a version-1 query", std::string("BRKXFIND\x01\x00", 10), 1, 0},
+        {"a query cut short", encodeQuery(5).substr(0, 20), 1, 0},
+        {"10,000 queries from one source", encodeQuery(6), 10'000, DiscoveryResponder::kAnswersPerSource},
+    };
+    int source = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QHostAddress from(quint32(0x0A000001u + std::uint32_t(source++)));
+        int answered = 0;
+        for (int i = 0; i < c.times; ++i)
+            responder.answerDatagram(c.query, from, 5000, [&](const std::string& answer) {
+                ++answered;
+                EXPECT_LE(answer.size(), c.query.size());
+                const auto announce = decodeAnnounce(answer);
+                ASSERT_TRUE(announce);
+                EXPECT_EQ(announce->nonce, readQuery(c.query));
+            });
+        EXPECT_EQ(answered, c.answered);
+    }
+}
+
 }  // namespace
 }  // namespace brikx::net

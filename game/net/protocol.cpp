@@ -1,5 +1,6 @@
 #include "game/net/protocol.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace brikx::net {
@@ -396,17 +397,36 @@ std::optional<RefuseReason> mismatch(const Hello& ours, const Hello& theirs)
     return std::nullopt;
 }
 
-std::string encodeQuery()
+bool PauseGuard::allow(std::int64_t nowMs)
+{
+    // The oldest of the last kMaxPauseChanges: when it is still within the window, this one
+    // would make one too many.
+    if (m_count == m_times.size() && nowMs - m_times[m_next] < kPauseWindowMs)
+        return false;
+    m_times[m_next] = nowMs;
+    m_next = (m_next + 1) % m_times.size();
+    m_count = std::min(m_count + 1, m_times.size());
+    return true;
+}
+
+std::string encodeQuery(std::uint64_t nonce)
 {
     Out out;
     out.bytes(kQueryMagic);
     out.u16(kProtocolVersion);
+    out.u64(nonce);
+    out.str().resize(kQuerySize, '\0');
     return std::move(out.str());
 }
 
-bool isQuery(std::string_view datagram)
+std::optional<std::uint64_t> readQuery(std::string_view datagram)
 {
-    return datagram.size() == kQueryMagic.size() + 2 && datagram.substr(0, kQueryMagic.size()) == kQueryMagic;
+    if (datagram.size() != kQuerySize || datagram.substr(0, kQueryMagic.size()) != kQueryMagic)
+        return std::nullopt;
+    In in(datagram.substr(kQueryMagic.size()));
+    if (in.u16() != kProtocolVersion)
+        return std::nullopt;
+    return in.u64();
 }
 
 std::string encodeAnnounce(const Announce& announce)
@@ -415,6 +435,7 @@ std::string encodeAnnounce(const Announce& announce)
     out.bytes(kAnnounceMagic);
     out.u16(announce.version);
     out.u16(announce.port);
+    out.u64(announce.nonce);
     std::string name = announce.name.substr(0, kMaxHostName);
     for (char& c : name)
         if (c < 0x20 || c > 0x7E)
@@ -425,7 +446,7 @@ std::string encodeAnnounce(const Announce& announce)
 
 std::optional<Announce> decodeAnnounce(std::string_view datagram)
 {
-    constexpr std::size_t head = kAnnounceMagic.size() + 4;
+    constexpr std::size_t head = kAnnounceMagic.size() + 12;
     if (datagram.size() < head || datagram.size() > head + kMaxHostName)
         return std::nullopt;
     if (datagram.substr(0, kAnnounceMagic.size()) != kAnnounceMagic)
@@ -434,6 +455,7 @@ std::optional<Announce> decodeAnnounce(std::string_view datagram)
     Announce a;
     a.version = std::uint16_t(in.u16());
     a.port = std::uint16_t(in.u16());
+    a.nonce = in.u64();
     if (a.port == 0)
         return std::nullopt;
     a.name = std::string(datagram.substr(head));

@@ -52,11 +52,18 @@
 // Rubble, Level and GameOver only from the host, Topped only from the joiner; nothing after
 // Leave or GameOver but heartbeats. A frame out of this order ends the match.
 //
+// A person pauses and continues at most a few times a second: more than kMaxPauseChanges Pause
+// and Continue frames within kPauseWindowMs are malformed and end the match.
+//
 // Discovery, UDP on kDiscoveryPort: a joiner looking for matches sends a Query datagram; every
-// host that listens answers the sender with an Announce datagram.
-//   Query, 10 bytes:   0: 8 magic "BRKXFIND"   8: 2 version
-//   Announce, 12 to 44 bytes: 0: 8 magic "BRKXHOST"   8: 2 version   10: 2 the host's TCP port
-//     12: the host's name, 0 to 32 bytes of printable ASCII (0x20 to 0x7E)
+// host that listens answers the sender with an Announce datagram that echoes the query's nonce.
+// The joiner takes only answers to a nonce it sent, and no answer is larger than its query, so
+// a forged source address gains nothing by it.
+//   Query, 52 bytes:   0: 8 magic "BRKXFIND"   8: 2 version   10: 8 nonce
+//     18: 34 zero bytes, so that the query is as long as the longest answer
+//   Announce, 20 to 52 bytes: 0: 8 magic "BRKXHOST"   8: 2 version   10: 2 the host's TCP port
+//     12: 8 the query's nonce   20: the host's name, 0 to 32 bytes of printable ASCII (0x20 to 0x7E)
+// Version 1 had no nonce and no padding (a query of 10 bytes, an answer of 12 to 44).
 #pragma once
 
 #include "game/rules/game.h"
@@ -72,7 +79,7 @@
 
 namespace brikx::net {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 inline constexpr std::uint16_t kDefaultPort = 24680;
 inline constexpr std::uint16_t kDiscoveryPort = 24681;
 inline constexpr std::size_t kMaxFrame = 64;             // type and body of the longest frame
@@ -80,6 +87,12 @@ inline constexpr std::size_t kMaxBuffered = 64 * 1024;   // bytes held for one c
 inline constexpr int kHeartbeatMs = 1000;
 inline constexpr int kSilenceMs = 4000;                  // no byte for this long: the other side is gone
 inline constexpr std::size_t kMaxHostName = 32;
+inline constexpr int kHelloDeadlineMs = 3000;            // from the connection to the other's hello
+inline constexpr int kMaxPauseChanges = 8;
+inline constexpr int kPauseWindowMs = 2000;
+inline constexpr std::size_t kQuerySize = 52;
+inline constexpr std::size_t kMaxAnnounceSize = 20 + kMaxHostName;
+static_assert(kMaxAnnounceSize <= kQuerySize);
 
 enum class Role : std::uint8_t { Host = 0, Joiner = 1 };
 
@@ -253,17 +266,32 @@ Hello ourHello(Role role);
 // Whether two Hellos allow a match; nothing when they do, otherwise the reason to refuse.
 std::optional<RefuseReason> mismatch(const Hello& ours, const Hello& theirs);
 
+// Counts the Pause and Continue frames the other side sends: a rate no person can give is
+// malformed. Times are ms of a monotonic clock; plain, so a test gives them.
+class PauseGuard {
+public:
+    // Whether a Pause or Continue arriving at NOWMS is within a person's rate.
+    bool allow(std::int64_t nowMs);
+
+private:
+    std::array<std::int64_t, kMaxPauseChanges> m_times{};
+    std::size_t m_count = 0;
+    std::size_t m_next = 0;
+};
+
 // ---- discovery datagrams ----
 
 struct Announce {
     std::uint16_t version = kProtocolVersion;
     std::uint16_t port = kDefaultPort;
+    std::uint64_t nonce = 0;  // the query's it answers
     std::string name;  // printable ASCII, at most kMaxHostName bytes
     bool operator==(const Announce&) const = default;
 };
 
-std::string encodeQuery();
-bool isQuery(std::string_view datagram);
+std::string encodeQuery(std::uint64_t nonce);
+// The nonce of a query of this version; nothing for anything else.
+std::optional<std::uint64_t> readQuery(std::string_view datagram);
 // NAME is cut to kMaxHostName bytes and every byte outside printable ASCII becomes '?'.
 std::string encodeAnnounce(const Announce& announce);
 std::optional<Announce> decodeAnnounce(std::string_view datagram);

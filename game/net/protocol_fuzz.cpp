@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the match protocol's reader as one side of a connection would receive
 // them, in chunks whose sizes the input's first byte chooses, and checks the order of what it
 // reads as a joiner does. Every message read must be written back to the very frame it came
-// from, and the reader never holds more than one unfinished frame.
+// from, and the reader never holds more than one unfinished frame. The same bytes are read as a
+// discovery answer (the join dialog) and as a query (the host).
 #include "game/net/protocol.h"
 
 #include <cstdint>
@@ -32,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.substr(0, consumed.size()) != consumed)
         std::abort();
 
-    // The discovery datagrams: an announcement read back writes the same datagram.
+    // The discovery datagrams, as the join dialog and the host read them: each read back writes
+    // the same datagram, and no answer is longer than a query.
     if (const auto announce = decodeAnnounce(bytes))
-        if (encodeAnnounce(*announce) != bytes)
+        if (encodeAnnounce(*announce) != bytes || bytes.size() > kQuerySize)
+            std::abort();
+    if (const auto nonce = readQuery(bytes))
+        if (encodeQuery(*nonce) != bytes)
             std::abort();
     return 0;
 }

@@ -53,7 +53,7 @@ std::vector<Message> readAll(const std::string& bytes, FrameReader& reader)
 TEST(ProtocolTest, KnownFramesHaveTheDocumentedBytes)
 {
     EXPECT_EQ(encode(ourHello(Role::Host)),
-              frame({15, 0, 0x01, 'B', 'R', 'K', 'X', 1, 0, 10, 20, 20, 0xE8, 0x03, 70, 15, 0}));
+              frame({15, 0, 0x01, 'B', 'R', 'K', 'X', 2, 0, 10, 20, 20, 0xE8, 0x03, 70, 15, 0}));
     EXPECT_EQ(encode(Piece{5, 0, 1, 'c', 'f'}), frame({6, 0, 0x10, 5, 0, 1, 'c', 'f'}));
     EXPECT_EQ(encode(Level{2, 930}), frame({4, 0, 0x14, 2, 0xA2, 0x03}));
     EXPECT_EQ(encode(Heartbeat{}), frame({1, 0, 0x30}));
@@ -205,14 +205,28 @@ TEST(ProtocolTest, HellosOfAnotherVersionOrOtherRulesAreRefused)
 
 TEST(ProtocolTest, DiscoveryDatagrams)
 {
-    EXPECT_TRUE(isQuery(encodeQuery()));
-    EXPECT_FALSE(isQuery(encodeQuery() + "x"));
+    const std::string query = encodeQuery(0x0102030405060708ull);
+    ASSERT_EQ(query.size(), kQuerySize);
+    EXPECT_EQ(query.substr(0, 18), std::string("BRKXFIND\x02\x00\x08\x07\x06\x05\x04\x03\x02\x01", 18));
+    EXPECT_EQ(query.substr(18), std::string(34, '\0'));
+    EXPECT_EQ(readQuery(query), 0x0102030405060708ull);
+    EXPECT_EQ(readQuery(query + "x"), std::nullopt);
+    EXPECT_EQ(readQuery(query.substr(0, 10)), std::nullopt);  // a version-1 query
+    std::string otherVersion = query;
+    otherVersion[8] = 3;
+    EXPECT_EQ(readQuery(otherVersion), std::nullopt);
 
-    const Announce a{kProtocolVersion, 24690, "desk"};
-    EXPECT_EQ(decodeAnnounce(encodeAnnounce(a)), a);
-    // A name is cut to its limit and what is not printable is replaced before it leaves.
-    const Announce wild{kProtocolVersion, 1, std::string("a\nb") + std::string(40, 'x')};
-    const auto sent = decodeAnnounce(encodeAnnounce(wild));
+    const Announce a{kProtocolVersion, 24690, 0x1122334455667788ull, "desk"};
+    const std::string answer = encodeAnnounce(a);
+    EXPECT_EQ(answer.substr(8, 12), std::string("\x02\x00\x72\x60\x88\x77\x66\x55\x44\x33\x22\x11", 12));
+    EXPECT_EQ(decodeAnnounce(answer), a);
+    // A name is cut to its limit and what is not printable is replaced before it leaves; the
+    // longest answer is no longer than the query it answers.
+    const Announce wild{kProtocolVersion, 1, 7, std::string("a\nb") + std::string(40, 'x')};
+    const std::string longest = encodeAnnounce(wild);
+    EXPECT_EQ(longest.size(), kMaxAnnounceSize);
+    EXPECT_LE(longest.size(), query.size());
+    const auto sent = decodeAnnounce(longest);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->name, "a?b" + std::string(29, 'x'));
 
@@ -220,8 +234,37 @@ TEST(ProtocolTest, DiscoveryDatagrams)
     hostile.back() = '\x1b';
     EXPECT_EQ(decodeAnnounce(hostile), std::nullopt);
     EXPECT_EQ(decodeAnnounce(encodeAnnounce(a) + std::string(40, 'y')), std::nullopt);
-    EXPECT_EQ(decodeAnnounce(encodeQuery()), std::nullopt);
-    EXPECT_EQ(decodeAnnounce(encodeAnnounce(Announce{kProtocolVersion, 0, ""})), std::nullopt);
+    EXPECT_EQ(decodeAnnounce(query), std::nullopt);
+    EXPECT_EQ(decodeAnnounce(encodeAnnounce(Announce{kProtocolVersion, 0, 1, ""})), std::nullopt);
+}
+
+// Pauses and continues as a person gives them pass; a flood faster than any person is caught
+// within a handful of frames, whatever its length.
+TEST(ProtocolTest, PauseGuardTakesAPersonsRateAndRefusesAFlood)
+{
+    struct Case {
+        const char* what;
+        int frames;
+        int everyMs;
+        int refusedFrom;  // the first frame refused (0: none)
+    };
+    const Case cases[] = {
+        {"a pause and a continue", 2, 1500, 0},
+        {"twenty changes a second apart", 20, 1000, 0},
+        {"the most a window takes, then one more at once", kMaxPauseChanges + 1, 0, kMaxPauseChanges + 1},
+        {"four changes a second for a minute", 240, 250, 0},
+        {"a flood of 100,000 frames in one read", 100'000, 0, kMaxPauseChanges + 1},
+        {"a frame every 10 ms", 1000, 10, kMaxPauseChanges + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PauseGuard guard;
+        int refused = 0;
+        for (int i = 1; i <= c.frames && refused == 0; ++i)
+            if (!guard.allow(std::int64_t(i) * c.everyMs))
+                refused = i;
+        EXPECT_EQ(refused, c.refusedFrom);
+    }
 }
 
 }  // namespace

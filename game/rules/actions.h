@@ -15,6 +15,10 @@
 
 namespace brikx::engine {
 
+// The most actions the game takes in one step, both players together: a hard drop, an instant
+// auto-repeat and the computer at its fastest all fit, and a replay holds no more.
+inline constexpr int kMaxActionsPerStep = 64;
+
 struct GameAction {
     PlayerId player = PlayerId::One;
     KeyAction key = KeyAction::Turn;

@@ -150,6 +150,14 @@ void Game::setRemoteCounters(std::int64_t score, std::int64_t lines, int level)
     p2.level = level;
 }
 
+bool Game::oweRubble(int rows)
+{
+    // In 64 bits, so that no count of frames can wrap the balance around.
+    const std::int64_t balance = std::int64_t{m_rubbleBalance} - rows;
+    m_rubbleBalance = int(std::clamp<std::int64_t>(balance, -kMaxRubbleOwed, kMaxRubbleOwed));
+    return m_rubbleBalance == balance;
+}
+
 void Game::stop()
 {
     m_running = false;
@@ -175,13 +183,15 @@ void Game::fallOrLand(PlayerId who, PlayerStep& out)
     out.letter = piece.letter;
     out.nextLetter = piece.nextLetter;
 
-    // Everything owed is received at one's own landing, before this step removes rows.
+    // Everything owed is received at one's own landing, before this step removes rows; what
+    // is owed beyond a full well arrives as a full well.
     if (!m_twoPlayers)
         return;
     const bool owed = who == PlayerId::One ? m_rubbleBalance < 0 : m_rubbleBalance > 0;
     if (owed) {
-        out.rubbleRows = std::abs(m_rubbleBalance);
-        p.playfield.AddRubbleRows(m_rubbleBalance, false, m_random);
+        const int rows = std::min(std::abs(m_rubbleBalance), kMaxRubbleDelivered);
+        out.rubbleRows = rows;
+        p.playfield.AddRubbleRows(rows, false, m_random);
         m_rubbleBalance = 0;
     }
 }
@@ -239,7 +249,7 @@ StepResult Game::step()
             continue;
         anyRemoved = true;
         if (m_twoPlayers && decidesMatch)
-            m_rubbleBalance += i == 0 ? rubbleFor(n) : -rubbleFor(n);
+            oweRubble(i == 0 ? -rubbleFor(n) : rubbleFor(n));
     }
 
     if (anyRemoved) {

@@ -48,6 +48,13 @@ inline constexpr int kIntervalPerLevel = 70;  // ms less for each level
 inline constexpr int kMaxLevel = 15;          // no level is gained beyond it
 inline constexpr int kLinesPerLevel = 10;       // rows a level in a one-player game
 inline constexpr int kMatchLinesPerLevel = 20;  // rows of both players together a level in a match
+// Owed rubble above this many rows arrives as this many: twenty rows already reach the entry
+// row, so the game-over test holds either way and only the draws of the rows beyond would differ.
+inline constexpr int kMaxRubbleDelivered = 20;
+// The most rubble rows one player can be owed at once. A match owes at most four rows a step
+// and a landing takes them all, so a balance beyond this comes only from a peer or a file that
+// lies; it is never counted past it.
+inline constexpr int kMaxRubbleOwed = 1000;
 
 // The step interval at a level: 1000 - 70 x (level - 1) ms (20 ms at level 15).
 int stepInterval(int level);
@@ -148,8 +155,10 @@ public:
     void setRemoteCounters(std::int64_t score, std::int64_t lines, int level);
     // The level the match's referee decided, for both players, and its step interval.
     void setMatchLevel(int level);
-    // ROWS more rubble rows owed to player 1, received at its next landing.
-    void oweRubble(int rows) { m_rubbleBalance -= rows; }
+    // ROWS more rubble rows owed to player 1 (fewer when negative), received at its next
+    // landing. The balance never goes past kMaxRubbleOwed either way: false when it would
+    // have, and the balance then stands at that bound.
+    bool oweRubble(int rows);
 
     bool running() const { return m_running; }
     bool TwoPlayers() const { return m_twoPlayers; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/rules/game.h"
 #include "game/rules/rules_testsupport.h"
 
@@ -298,6 +300,45 @@ TEST_F(Match, RemoteOpponentLeavesPlayerTwoToItsOwnerAndTheSharedRulesToTheHost)
     EXPECT_FALSE(topped.gameOver);
     EXPECT_FALSE(topped.winner);
     EXPECT_FALSE(game.running());
+}
+
+// Whatever a peer or a file says is owed, a landing adds at most a full well of rubble, and the
+// count of what is owed never wraps around.
+TEST_F(Match, OwedRubbleArrivesAsAtMostAFullWellAndIsCountedWithoutWrapping)
+{
+    struct Case {
+        const char* what;
+        int frames;
+        int rowsEach;
+        int delivered;
+        bool believable;  // every oweRubble stayed within what a match can owe
+    };
+    const Case cases[] = {
+        {"one frame of three rows", 1, 3, 3, true},
+        {"exactly a full well", 5, 4, 20, true},
+        {"a row more than a full well", 7, 3, 20, true},
+        {"ten frames of 255 rows", 10, 255, 20, false},
+        {"a flood of 100,000 frames of 255 rows", 100'000, 255, 20, false},
+        {"two frames that together pass the largest int", 2, std::numeric_limits<int>::max(), 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.setRemoteOpponent(true);
+        random.push({1, 2});
+        game.startTwoPlayers();
+        bool believable = true;
+        for (int i = 0; i < c.frames; ++i)
+            believable = game.oweRubble(c.rowsEach) && believable;
+        EXPECT_EQ(believable, c.believable);
+        EXPECT_GE(game.RubbleBalance(), -kMaxRubbleOwed);
+        placePiece(p1(), 'c', 1, 8, 18);
+        setRow(p1().playfield, 20, "##########");
+        setRow(p1().playfield, 19, "..........");
+        const StepResult landed = game.step();
+        ASSERT_TRUE(landed.players[0].landed);
+        EXPECT_EQ(landed.players[0].rubbleRows, c.delivered);
+        EXPECT_EQ(game.RubbleBalance(), 0);
+    }
 }
 
 }  // namespace

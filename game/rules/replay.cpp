@@ -38,6 +38,32 @@ std::array<std::uint32_t, 256> crcTable()
 
 }  // namespace
 
+void ReplayFrames::push(std::int64_t step, std::uint32_t actionsBefore, std::span<const unsigned char> bytes)
+{
+    m_last = m_records.size();
+    put(m_records, std::uint64_t(step), 4);
+    put(m_records, actionsBefore, 4);
+    put(m_records, bytes.size(), 1);
+    m_records.insert(m_records.end(), bytes.begin(), bytes.end());
+    ++m_count;
+}
+
+void ReplayFrames::adopt(std::vector<unsigned char> records, std::size_t count)
+{
+    m_records = std::move(records);
+    m_count = count;
+    m_last = 0;
+    for (Walk walk(*this); !walk.done(); walk.next())
+        m_last = std::size_t(walk.frame().bytes.data() - m_records.data()) - 9;
+}
+
+ReplayFrames::Frame ReplayFrames::frameAt(std::size_t at) const
+{
+    const std::span<const unsigned char> records(m_records);
+    return Frame{std::int64_t(get(records, at, 4)), std::uint32_t(get(records, at + 4, 4)),
+                 records.subspan(at + 9, records[at + 8])};
+}
+
 bool Replay::operator==(const Replay& o) const
 {
     auto sameHandicap = [](const std::optional<Handicap>& a, const std::optional<Handicap>& b) {
@@ -65,7 +91,7 @@ std::uint32_t crc32(std::span<const unsigned char> bytes)
 std::vector<unsigned char> writeReplay(const Replay& r)
 {
     std::vector<unsigned char> out(std::begin(kMagic), std::end(kMagic));
-    out.reserve(kReplayHeaderSize + r.actions.size() * kActionSize + 4);
+    out.reserve(kReplayHeaderSize + r.actions.size() * kActionSize + 5 + r.frames.records().size() + 4);
     put(out, kReplayVersion, 2);
     put(out, (r.twoPlayers ? 1u : 0u) | (r.handicap ? 2u : 0u), 1);
     put(out, std::uint8_t(r.players), 1);
@@ -83,12 +109,7 @@ std::vector<unsigned char> writeReplay(const Replay& r)
     }
     put(out, r.side, 1);
     put(out, r.frames.size(), 4);
-    for (const Replay::Frame& f : r.frames) {
-        put(out, std::uint64_t(f.step), 4);
-        put(out, f.actionsBefore, 4);
-        put(out, f.bytes.size(), 1);
-        out.insert(out.end(), f.bytes.begin(), f.bytes.end());
-    }
+    out.insert(out.end(), r.frames.records().begin(), r.frames.records().end());
     put(out, crc32(out), 4);
     return out;
 }
@@ -143,77 +164,86 @@ std::optional<Replay> readReplay(std::span<const unsigned char> bytes, std::stri
     if (crc32(bytes.first(end)) != get(bytes, end, 4))
         return damaged("its check sum does not match its contents");
 
-    Replay r;
+    // Every field is checked here, on the file's own bytes, before anything is allocated.
     const std::uint64_t flags = get(bytes, 10, 1);
     if (flags & ~3u)
         return damaged("unknown flags");
-    r.twoPlayers = flags & 1;
     const std::uint64_t players = get(bytes, 11, 1);
     if (players > 3)
         return damaged("unknown players");
-    r.players = ReplayPlayers(players);
-    r.seed = get(bytes, 12, 8);
-    r.drawsBefore = get(bytes, 20, 8);
-    if (r.drawsBefore > kMaxReplayDraws)
+    const std::uint64_t drawsBefore = get(bytes, 20, 8);
+    if (drawsBefore > kMaxReplayDraws)
         return damaged("its generator position is out of range");
     const int level = int(get(bytes, 28, 1));
     const int lines = int(get(bytes, 29, 1));
     if (level < kMinStartingLevel || level > kMaxStartingLevel || lines < kMinHandicapLines || lines > kMaxHandicapLines)
         return damaged("its handicap is out of range");
-    if (flags & 2)
-        r.handicap = Handicap{level, lines};
-    else if (level != 1 || lines != 0)
+    if (!(flags & 2) && (level != 1 || lines != 0))
         return damaged("a handicap without the handicap flag");
-    r.steps = std::int64_t(get(bytes, 30, 8));
-    if (r.steps < 0 || r.steps > kMaxReplaySteps)
+    const auto steps = std::int64_t(get(bytes, 30, 8));
+    if (steps < 0 || steps > kMaxReplaySteps)
         return damaged("its step count is out of range");
-    r.score[0] = std::int64_t(get(bytes, 38, 8));
-    r.score[1] = std::int64_t(get(bytes, 46, 8));
-    r.actions.reserve(std::size_t(count));
+    auto actionStep = [&](std::size_t i) { return std::int64_t(get(bytes, kReplayHeaderSize + i * kActionSize, 4)); };
     std::int64_t last = 0;
+    int inStep = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = kReplayHeaderSize + i * kActionSize;
-        const auto step = std::int64_t(get(bytes, at, 4));
-        const unsigned code = unsigned(get(bytes, at + 4, 1));
-        if (step < last || step > r.steps)
+        const std::int64_t step = actionStep(i);
+        const unsigned code = unsigned(get(bytes, kReplayHeaderSize + i * kActionSize + 4, 1));
+        if (step < last || step > steps)
             return damaged("an action's step is out of order");
         if ((code & 0x78) || (code & 7) > 5)
             return damaged("an unknown action");
+        inStep = i > 0 && step == last ? inStep + 1 : 1;
+        if (inStep > kMaxReplayActionsPerStep)
+            return damaged("it holds more actions in one step than any game takes");
         last = step;
-        r.actions.push_back({step, GameAction{code & 0x80 ? PlayerId::Two : PlayerId::One, KeyAction(code & 7)}});
     }
-    if (version == 1)
-        return r;
+    std::uint8_t side = 0;
+    if (version == 2) {
+        side = std::uint8_t(get(bytes, actionsEnd, 1));
+        if (side > 1)
+            return damaged("an unknown network side");
+        if (frames > 0 && players != std::uint64_t(ReplayPlayers::Network))
+            return damaged("network frames in a game that was not a network match");
+        // What arrived from the other machine, in order; its lengths were checked above.
+        std::size_t at = actionsEnd + 5;
+        std::int64_t lastStep = 0;
+        std::uint64_t lastActions = 0;
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            const auto step = std::int64_t(get(bytes, at, 4));
+            const std::uint64_t before = get(bytes, at + 4, 4);
+            if (step < lastStep || step > steps)
+                return damaged("a network frame's step is out of order");
+            // The actions before it fell in its step or earlier, the ones after it in its step or later.
+            if (before < lastActions || before > count || (before > 0 && actionStep(std::size_t(before) - 1) > step)
+                || (before < count && actionStep(std::size_t(before)) < step))
+                return damaged("a network frame's place among the actions is out of order");
+            at += 9 + std::size_t(get(bytes, at + 8, 1));
+            lastStep = step;
+            lastActions = before;
+        }
+    }
 
-    // What arrived from the other machine, in order; its lengths were checked above.
-    r.side = std::uint8_t(get(bytes, actionsEnd, 1));
-    if (r.side > 1)
-        return damaged("an unknown network side");
-    if (frames > 0 && r.players != ReplayPlayers::Network)
-        return damaged("network frames in a game that was not a network match");
-    r.frames.reserve(std::size_t(frames));
-    std::size_t at = actionsEnd + 5;
-    std::int64_t lastStep = 0;
-    std::uint32_t lastActions = 0;
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        Replay::Frame f;
-        f.step = std::int64_t(get(bytes, at, 4));
-        f.actionsBefore = std::uint32_t(get(bytes, at + 4, 4));
-        const std::size_t length = std::size_t(get(bytes, at + 8, 1));
-        at += 9;
-        if (f.step < lastStep || f.step > r.steps)
-            return damaged("a network frame's step is out of order");
-        // The actions before it fell in its step or earlier, the ones after it in its step or later.
-        if (f.actionsBefore < lastActions || f.actionsBefore > count
-            || (f.actionsBefore > 0 && r.actions[f.actionsBefore - 1].step > f.step)
-            || (f.actionsBefore < count && r.actions[f.actionsBefore].step < f.step))
-            return damaged("a network frame's place among the actions is out of order");
-        f.bytes.assign(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + length));
-        at += length;
-        lastStep = f.step;
-        lastActions = f.actionsBefore;
-        r.frames.push_back(std::move(f));
+    Replay r;
+    r.twoPlayers = flags & 1;
+    r.players = ReplayPlayers(players);
+    r.seed = get(bytes, 12, 8);
+    r.drawsBefore = drawsBefore;
+    if (flags & 2)
+        r.handicap = Handicap{level, lines};
+    r.steps = steps;
+    r.score[0] = std::int64_t(get(bytes, 38, 8));
+    r.score[1] = std::int64_t(get(bytes, 46, 8));
+    r.actions.resize(std::size_t(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned code = unsigned(get(bytes, kReplayHeaderSize + i * kActionSize + 4, 1));
+        r.actions[i] = {actionStep(i), GameAction{code & 0x80 ? PlayerId::Two : PlayerId::One, KeyAction(code & 7)}};
     }
+    r.side = side;
+    if (frames > 0)
+        r.frames.adopt(std::vector<unsigned char>(bytes.begin() + std::ptrdiff_t(actionsEnd + 5),
+                                                  bytes.begin() + std::ptrdiff_t(end)),
+                       std::size_t(frames));
     return r;
 }
 

@@ -27,7 +27,9 @@
 //                      2 left, 3 down, 4 turn the other way, 5 hard drop), bits 3-6 zero
 //   58+5*N     4  CRC-32 (IEEE, as zlib's crc32) of every byte before it
 //
-// Nothing may follow. A reader refuses anything else with a message naming what is wrong.
+// Nothing may follow. A reader refuses anything else with a message naming what is wrong,
+// among it more than kMaxActionsPerStep actions in one step, which no person or computer gives
+// (the game window takes no more in a step either).
 //
 // Version 2 (what is written now) is version 1 with 2 in the version field and, between the
 // actions and the CRC, what arrived from the other machine of a network match. Only frames that
@@ -52,6 +54,7 @@
 #include "game/rules/handicap.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +63,55 @@
 namespace brikx::engine {
 
 enum class ReplayPlayers : std::uint8_t { People = 0, AgainstComputer = 1, ComputerAlone = 2, Network = 3 };
+
+// What arrived from the other machine of a network match, kept as the file keeps it (step,
+// actions before, length, bytes, one after another), so that a replay read from a file holds
+// its frames in no more room than the file did.
+class ReplayFrames {
+public:
+    struct Frame {
+        std::int64_t step = 0;
+        std::uint32_t actionsBefore = 0;
+        std::span<const unsigned char> bytes;  // into the frames: valid while they are unchanged
+    };
+
+    // Adds a frame of 1 to kMaxReplayFrameSize BYTES; the caller keeps the file's order rules.
+    void push(std::int64_t step, std::uint32_t actionsBefore, std::span<const unsigned char> bytes);
+    void push(std::int64_t step, std::uint32_t actionsBefore, std::initializer_list<unsigned char> bytes)
+    {
+        push(step, actionsBefore, std::span<const unsigned char>(bytes.begin(), bytes.size()));
+    }
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    void clear() { m_records.clear(); m_count = 0; m_last = {}; }
+    // The last frame pushed (only when not empty).
+    Frame back() const { return frameAt(m_last); }
+    // The records as the file has them, and frames taken from such records (readReplay).
+    const std::vector<unsigned char>& records() const { return m_records; }
+    void adopt(std::vector<unsigned char> records, std::size_t count);
+
+    // Walks the frames in order.
+    class Walk {
+    public:
+        explicit Walk(const ReplayFrames& frames) : m_frames(&frames) {}
+        bool done() const { return m_at >= m_frames->m_records.size(); }
+        Frame frame() const { return m_frames->frameAt(m_at); }
+        void next() { m_at += 9 + m_frames->m_records[m_at + 8]; }
+
+    private:
+        const ReplayFrames* m_frames;
+        std::size_t m_at = 0;
+    };
+
+    bool operator==(const ReplayFrames& o) const { return m_count == o.m_count && m_records == o.m_records; }
+
+private:
+    Frame frameAt(std::size_t at) const;
+
+    std::vector<unsigned char> m_records;
+    std::size_t m_count = 0;
+    std::size_t m_last = 0;
+};
 
 struct Replay {
     std::uint64_t seed = 0;
@@ -71,19 +123,14 @@ struct Replay {
     std::int64_t score[2] = {0, 0};
     std::vector<ScriptedActions::Entry> actions;
     // A network match: this machine's side (0 host, 1 joiner) and what arrived from the other.
-    struct Frame {
-        std::int64_t step = 0;
-        std::uint32_t actionsBefore = 0;
-        std::vector<unsigned char> bytes;
-        bool operator==(const Frame&) const = default;
-    };
     std::uint8_t side = 0;
-    std::vector<Frame> frames;
+    ReplayFrames frames;
 
     bool operator==(const Replay& other) const;
 };
 
 inline constexpr std::uint16_t kReplayVersion = 2;
+inline constexpr int kMaxReplayActionsPerStep = kMaxActionsPerStep;
 inline constexpr std::uint64_t kMaxReplayDraws = 100'000'000;
 inline constexpr std::int64_t kMaxReplaySteps = 100'000'000;
 inline constexpr std::uint32_t kMaxReplayActions = 10'000'000;
@@ -100,7 +147,9 @@ std::vector<unsigned char> writeReplay(const Replay& replay);
 
 // Reads a replay file, version 1 or 2. On any fault gives nothing and sets ERROR to a sentence for the player
 // ("This is not a Brikx replay.", "The replay is damaged: ..."). Never reads outside BYTES,
-// never throws, never allocates more than the file's size allows.
+// never throws. Every field is checked on BYTES before anything is allocated, and what is
+// allocated is at most 16 bytes for each 5-byte action and the network section's own size:
+// never more than four times the file's size, and nothing for a file it refuses.
 std::optional<Replay> readReplay(std::span<const unsigned char> bytes, std::string& error);
 
 // CRC-32 as zlib computes it.

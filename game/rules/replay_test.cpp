@@ -33,7 +33,8 @@ Replay networkSample()
     r.players = ReplayPlayers::Network;
     r.actions[1].action.player = PlayerId::One;
     r.side = 1;
-    r.frames = {{0, 0, {0x15}}, {9, 1, {0x13, 3}}};
+    r.frames.push(0, 0, {0x15});
+    r.frames.push(9, 1, {0x13, 3});
     return r;
 }
 
@@ -87,7 +88,7 @@ TEST(ReplayFile, ComesBackAsWrittenFromSeededRandomReplays)
         r.players = ReplayPlayers(random() % 4);
         if (random() & 1)
             r.handicap = Handicap{int(random() % 14) + 1, int(random() % 20)};
-        r.steps = random() % 5000;
+        r.steps = 1000 + random() % 5000;  // past the last action: never more than a step takes in one
         r.score[0] = random();
         r.score[1] = -std::int64_t(random());
         std::int64_t step = 0;
@@ -109,7 +110,7 @@ TEST(ReplayFile, ComesBackAsWrittenFromSeededRandomReplays)
                 std::vector<unsigned char> bytes(1 + random() % 64);
                 for (unsigned char& b : bytes)
                     b = static_cast<unsigned char>(random());
-                r.frames.push_back({at, before, bytes});
+                r.frames.push(at, before, bytes);
             }
         }
         std::string error;
@@ -203,6 +204,53 @@ TEST(ReplayFile, RefusesHostileFieldsEvenWithARightCheckSum)
         std::string error;
         EXPECT_FALSE(readReplay(patched(networkSample(), c.at, c.value), error)) << c.field;
         EXPECT_EQ(error, c.error) << c.field;
+    }
+}
+
+// Hostile files inside the format's caps: refused at once, or read into no more room than the
+// file itself takes (16 bytes an action, the network section's own bytes).
+TEST(ReplayFile, HostileFilesWithinTheCapsAreRefusedOrKeptWithinTheirSize)
+{
+    struct Case {
+        const char* what;
+        int steps;           // actions fall in steps 0 to steps - 1 ...
+        int actionsPerStep;  // ... this many in each
+        int pauseFrames;     // a network match with this many Pause frames at step 0
+        const char* error;   // empty: read
+    };
+    const Case cases[] = {
+        {"the most actions a step takes", 1, kMaxActionsPerStep, 0, ""},
+        {"one action more than a step takes", 1, kMaxActionsPerStep + 1, 0,
+         "The replay is damaged: it holds more actions in one step than any game takes."},
+        {"100,000 turns at step 0", 1, 100'000, 0,
+         "The replay is damaged: it holds more actions in one step than any game takes."},
+        {"the most actions in each of 2,000 steps", 2000, kMaxActionsPerStep, 0, ""},
+        {"100,000 pause frames", 1, 1, 100'000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay r;
+        r.steps = c.steps;
+        for (int step = 0; step < c.steps; ++step)
+            for (int i = 0; i < c.actionsPerStep; ++i)
+                r.actions.push_back({step, {PlayerId::One, KeyAction::Turn}});
+        if (c.pauseFrames > 0) {
+            r.players = ReplayPlayers::Network;
+            for (int i = 0; i < c.pauseFrames; ++i)
+                r.frames.push(0, 0, {0x20});
+        }
+        const std::vector<unsigned char> bytes = writeReplay(r);
+        std::string error;
+        const auto back = readReplay(bytes, error);
+        EXPECT_EQ(error, c.error);
+        if (*c.error != '\0') {
+            EXPECT_FALSE(back);
+            continue;
+        }
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, r);
+        EXPECT_LE(back->actions.capacity() * sizeof(ScriptedActions::Entry), 16 * (bytes.size() / 5));
+        EXPECT_LE(back->frames.records().capacity(), bytes.size());
     }
 }
 

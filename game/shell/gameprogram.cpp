@@ -8,6 +8,7 @@
 #include "game/window/handicapdialog.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/networkitems.h"
+#include "media/mediaplayer.h"
 #include "media/sequencer.h"
 #include "toolkit/application.h"
 
@@ -20,8 +21,9 @@ namespace brikx {
 
 namespace {
 
-// Waits for the main menu's first paint, then, from the next event-loop turn, lets the
-// synthesiser's set-up go and runs MAKENEXT once a turn until it says there is nothing left. A
+// Waits for the main menu's first paint, then, from the next event-loop turn, opens the sound
+// device for the players that wait for it (their errors in their order), lets the synthesiser's
+// set-up go and runs MAKENEXT once a turn until it says there is nothing left. A
 // menu shown minimized is never drawn, nor is one hidden at once (a network match opened from
 // the command line): start-up is over then too. A child of the menu, gone with it.
 class ShownWatch : public QObject {
@@ -40,6 +42,7 @@ protected:
             m_started = true;
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
+                guard([] { MediaPlayer::releaseDevice(); });
                 sequencer::holdSetUp(false);
                 next();
             });
@@ -128,6 +131,7 @@ bool GameProgram::makeNextWindow()
 
 void GameProgram::finishStartUpOnceShown()
 {
+    MediaPlayer::holdDevice();
     sequencer::holdSetUp(true);
     new ShownWatch(mainMenu, [this] { return makeNextWindow(); });
 }

@@ -38,9 +38,11 @@ struct GameProgram : Screens {
     // One-player games that earn a place in the high-score table ask for a name.
     void askNamesForHighScores();
     // What start-up need not do before the main menu is on screen waits until the menu has been
-    // drawn: the synthesiser's set-up (menu music asked for meanwhile waits for it, silent), then
-    // the windows not made yet, one an event-loop turn so that the menu answers between them.
-    // The first click on a button then finds its window ready.
+    // drawn: the sound device, opened then for the players (the files they open are read and
+    // checked before, in their places; the device's errors come then, in their order), the
+    // synthesiser's set-up (menu music asked for meanwhile waits for it, silent), then the
+    // windows not made yet, one an event-loop turn so that the menu answers between them. The
+    // first click on a button then finds its window ready.
     void finishStartUpOnceShown();
 
     // Each window, made now when it has not been.

@@ -1,6 +1,7 @@
 // Screen changes of the game program: the transition table, help, the close refusals.
 #include "game/shell/shell_testsupport.h"
 
+#include "media/audiodevice.h"
 #include "platform/winpath.h"
 #include "toolkit/effectlabel.h"
 #include "toolkit/helpviewer.h"
@@ -93,6 +94,68 @@ TEST_F(ShellTest, StartUpErrorsKeepTheirOrderWithoutTheHiddenWindows)
     EXPECT_EQ(p.visible(), "O");
     EXPECT_EQ(p.options()->blockSetList->count(), 0);
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"The file 'C:\\Brikx\\waves\\move.wav' was not found."}));
+}
+
+// The program opens the sound device once the main menu is on screen: the files start-up reads
+// are checked before, in their order and with their boxes, and the device's errors come after.
+struct StartUpCase {
+    const char* name;
+    const char* missing;  // a file of the install tree, or null
+    bool device;
+    std::vector<std::string> beforeShown, afterShown;
+    bool musicPlays;
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
+
+class StartUpOrderTest : public ShellTest, public ::testing::WithParamInterface<StartUpCase> {
+protected:
+    ~StartUpOrderTest() override { audio::refuseForTests(""); }
+};
+
+const std::string kNoDevice = "The sound device cannot be opened: none in this test.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpOrderTest,
+    ::testing::Values(
+        StartUpCase{"AllThere", nullptr, true, {}, {}, true},
+        StartUpCase{"NoDevice", nullptr, false, {}, {kNoDevice}, false},
+        StartUpCase{"MissingPictureNoDevice", "Brikx/blocs/0a1.bmp", false,
+                    {"Cannot open file C:\\Brikx\\blocs\\0a1.bmp."}, {kNoDevice}, false},
+        StartUpCase{"MissingMenuTuneNoDevice", "Brikx/midi/intro.mid", false,
+                    {"The file 'C:\\Brikx\\midi\\intro.mid' was not found."}, {kNoDevice}, false},
+        // The show step ends at the track: no player waits for the device.
+        StartUpCase{"MissingTrackNoDevice", "Brikx/midi/orvel1.mid", false,
+                    {"The file 'C:\\Brikx\\midi\\orvel1.mid' was not found."}, {}, false},
+        StartUpCase{"MissingPicture", "Brikx/blocs/0a1.bmp", true, {"Cannot open file C:\\Brikx\\blocs\\0a1.bmp."},
+                    {}, false}),
+    [](const ::testing::TestParamInfo<StartUpCase>& param) { return std::string(param.param.name); });
+
+TEST_P(StartUpOrderTest, FilesAreCheckedBeforeTheSoundDeviceOpens)
+{
+    const StartUpCase& c = GetParam();
+    seedInstallTree(m_prefix);
+    if (c.missing)
+        fs::remove(m_prefix.hostC(c.missing));
+    audio::refuseForTests(c.device ? "" : "none in this test");
+    m_program = std::make_unique<Program>(m_app);
+    Program& p = *m_program;
+    p.finishStartUpOnceShown();
+    p.mainMenu->Show();
+    EXPECT_EQ(m_boxes, c.beforeShown) << "before the menu is drawn";
+    m_boxes.clear();
+    ASSERT_TRUE(spinUntil([&] { return p.madeWindows().size() == 4; }));
+    EXPECT_EQ(m_boxes, c.afterShown) << "once it is drawn";
+    EXPECT_EQ(p.music().mode() == Mode::Playing, c.musicPlays);
+    if (c.musicPlays) {
+        EXPECT_EQ(p.music().fileName(), installedFile("\\midi\\intro.mid"));
+        EXPECT_TRUE(spinUntil([&] { return p.music().position() > 0; })) << "the menu music sounds";
+        EXPECT_TRUE(p.optionsCore->effectPlayer().isOpen());
+    }
+    if (!c.device) {
+        EXPECT_FALSE(p.music().isOpen()) << "a player whose device failed is not open";
+        EXPECT_FALSE(p.optionsCore->effectPlayer().isOpen()) << "nor is one whose turn never came";
+    }
 }
 
 // Each screen change from its window, with what the change leaves behind.

@@ -2,8 +2,9 @@
 // manager (started under cmake/under-x.sh when no display is set) and a session message bus
 // (started with dbus-run-session when there is none, as a desktop session always has one), in a
 // temporary prefix holding the install tree of this build:
-//   - exec to the main menu window mapped, over several starts (median and worst), beside a
-//     bare Qt Widgets window started alternately with it, and the window thread's CPU time
+//   - exec to the main menu window mapped (the X server's map event), over several starts
+//     (median and worst), beside a bare Qt Widgets window showing a line of text, the yardstick,
+//     and a plain one without, started alternately with it, and the window thread's CPU time
 //     until then (a figure the load of other programs on the machine disturbs less);
 //   - the main menu idle with the banner scrolling and music off: share of one core, and the
 //     window thread's, the banner's, the sound threads' and the other threads' parts of it;
@@ -42,6 +43,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,14 +54,6 @@ namespace {
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
-
 std::string windowName(xcb_connection_t* c, xcb_window_t w)
 {
     auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
@@ -68,29 +62,6 @@ std::string windowName(xcb_connection_t* c, xcb_window_t w)
         name.assign(static_cast<const char*>(xcb_get_property_value(reply)), std::size_t(xcb_get_property_value_length(reply)));
     std::free(reply);
     return name;
-}
-
-bool viewable(xcb_connection_t* c, xcb_window_t w)
-{
-    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return result;
-}
-
-// The viewable window named NAME among the window manager's clients, or 0.
-xcb_window_t findClient(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, const std::string& name)
-{
-    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 256), nullptr);
-    xcb_window_t found = 0;
-    if (reply) {
-        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-            if (windowName(c, windows[i]) == name && viewable(c, windows[i]))
-                found = windows[i];
-    }
-    std::free(reply);
-    return found;
 }
 
 std::string threadName(pid_t pid, const std::string& tid)
@@ -210,24 +181,43 @@ void seedInstall(const fs::path& prefixRoot, bool musicOn)
 struct Display {
     xcb_connection_t* c;
     xcb_window_t root;
-    xcb_atom_t clientList;
 };
 
 // Waits up to 20 s for a window named TITLE to be mapped; returns it (0 when none came) and
-// the time it was seen.
+// the time the X server's map event came. Under a window manager that is the map of the frame
+// the client was put into (the client's own map shows nothing yet); without one, the client's.
 std::pair<xcb_window_t, Clock::time_point> waitMapped(const Display& d, const char* title)
 {
     const auto t0 = Clock::now();
+    std::map<xcb_window_t, xcb_window_t> clientOfFrame;
     while (msSince(t0) < 20000) {
-        if (const xcb_window_t w = findClient(d.c, d.root, d.clientList, title))
-            return {w, Clock::now()};
-        // Woken by the window manager's changes to the root window; the short wait bounds
-        // the delay when a map comes without one.
-        if (xcb_generic_event_t* e = xcb_poll_for_event(d.c)) {
-            std::free(e);
+        xcb_generic_event_t* e = xcb_poll_for_event(d.c);
+        if (!e) {
+            pollfd wait{xcb_get_file_descriptor(d.c), POLLIN, 0};
+            poll(&wait, 1, 100);
             continue;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const auto at = Clock::now();
+        xcb_window_t mapped = 0;
+        switch (e->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+            if (r->parent != d.root)
+                clientOfFrame[r->parent] = r->window;
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            const auto frame = clientOfFrame.find(m->window);
+            mapped = frame == clientOfFrame.end() ? m->window : frame->second;
+            break;
+        }
+        default:
+            break;
+        }
+        std::free(e);
+        if (mapped && windowName(d.c, mapped) == title)
+            return {mapped, at};
     }
     return {0, Clock::now()};
 }
@@ -242,7 +232,7 @@ struct Run {
 
 // Starts PROGRAM and waits for its window named TITLE to be mapped. QUIET leaves out what the
 // program writes on its standard error.
-Run start(const Display& d, const char* program, const char* title, bool quiet = false)
+Run start(const Display& d, const char* program, const char* title, bool quiet = false, const char* argument = nullptr)
 {
     Run run;
     const auto t0 = Clock::now();
@@ -252,7 +242,7 @@ Run start(const Display& d, const char* program, const char* title, bool quiet =
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
         }
-        execl(program, program, nullptr);
+        execl(program, program, argument, nullptr);
         _exit(127);
     }
     const auto [window, at] = waitMapped(d, title);
@@ -366,22 +356,25 @@ int main(int argc, char** argv)
     setenv("BRIKX_PREFIX", prefixRoot.c_str(), 1);
     brikx::prefix::ensure();
 
-    Display d{xcb_connect(nullptr, nullptr), 0, 0};
+    Display d{xcb_connect(nullptr, nullptr), 0};
     d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(d.c, d.root, XCB_CW_EVENT_MASK, &mask);
-    d.clientList = atom(d.c, "_NET_CLIENT_LIST");
     xcb_flush(d.c);
 
     for (bool musicOn : {false, true}) {
         seedInstall(prefixRoot, musicOn);
-        std::vector<double> mapped, bareMapped, cpu, bareCpu, otherMapped, otherCpu;
+        std::vector<double> mapped, bareMapped, cpu, bareCpu, plainMapped, plainCpu, otherMapped, otherCpu;
         for (int i = 0; i < starts; ++i) {
-            // The yardstick is started alternately with the game, so both see the same load.
+            // The yardsticks are started alternately with the game, so all see the same load.
             const Run bare = start(d, BRIKX_BARE_WINDOW, "BARE");
             bareMapped.push_back(bare.mappedMs);
             bareCpu.push_back(bare.windowCpuMs);
             stopGame(bare);
+            const Run plain = start(d, BRIKX_BARE_WINDOW, "BARE", false, "--plain");
+            plainMapped.push_back(plain.mappedMs);
+            plainCpu.push_back(plain.windowCpuMs);
+            stopGame(plain);
             if (otherArg) {
                 const Run other = start(d, otherArg, "ORVEL");
                 otherMapped.push_back(other.mappedMs);
@@ -415,11 +408,15 @@ int main(int argc, char** argv)
         std::sort(mapped.begin(), mapped.end());
         std::sort(bareMapped.begin(), bareMapped.end());
         std::printf("music %-3s: exec to main menu mapped, %d starts: median %.1f ms, best %.1f ms, worst %.1f ms; "
-                    "bare Qt window median %.1f ms, best %.1f ms; ratio of medians %.2f\n",
+                    "bare Qt window with a line of text median %.1f ms, best %.1f ms; ratio of medians %.2f\n",
                     musicOn ? "on" : "off", starts, median(mapped), mapped.front(), mapped.back(), median(bareMapped),
                     bareMapped.front(), median(mapped) / median(bareMapped));
-        std::printf("music %-3s: window thread CPU until mapped: median %.1f ms; bare Qt window %.1f ms; ratio %.2f\n",
-                    musicOn ? "on" : "off", median(cpu), median(bareCpu), median(cpu) / median(bareCpu));
+        std::printf("music %-3s: plain bare Qt window (no text) median %.1f ms; ratio of medians %.2f\n",
+                    musicOn ? "on" : "off", median(plainMapped), median(mapped) / median(plainMapped));
+        std::printf("music %-3s: window thread CPU until mapped: median %.1f ms; bare Qt window with text %.1f ms, ratio "
+                    "%.2f; plain %.1f ms, ratio %.2f\n",
+                    musicOn ? "on" : "off", median(cpu), median(bareCpu), median(cpu) / median(bareCpu), median(plainCpu),
+                    median(cpu) / median(plainCpu));
         if (otherArg) {
             std::printf("music %-3s: other build: exec to main menu mapped median %.1f ms, ratio of medians %.2f; window "
                         "thread CPU until mapped median %.1f ms, ratio %.2f\n",

@@ -2,7 +2,9 @@
 
 #include "game/store/extras.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 #include <string_view>
 
 namespace brikx {
@@ -24,13 +26,13 @@ bool readSwitch(const char* name, bool fallback)
     return fallback;
 }
 
-// A whole number from 1 to 2000 ms, else FALLBACK.
-int readMs(const char* name, int fallback)
+// A whole number from LOWEST to HIGHEST ms, else FALLBACK.
+int readMs(const char* name, int lowest, int highest, int fallback)
 {
     const std::string value = extras::read(name);
     int ms = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() || ms < 1 || ms > 2000)
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || ms < lowest || ms > highest)
         return fallback;
     return ms;
 }
@@ -65,6 +67,58 @@ Controls defaultControls()
 }
 
 namespace feel {
+
+const char* reservedUse(int key)
+{
+    for (const ReservedKey& r : kReservedKeys)
+        if (r.key == key)
+            return r.use;
+    return nullptr;
+}
+
+int keyCode(const KeyBinding& b)
+{
+    if (!b.typed)
+        return b.key;
+    // A character typed is the key that types it; Tab and Escape typed are those keys.
+    if (b.typed == U'\t')
+        return 0x01000001;
+    if (b.typed == 0x1b)
+        return 0x01000000;
+    return b.typed >= U'a' && b.typed <= U'z' ? int(b.typed - U'a' + U'A') : int(b.typed);
+}
+
+Controls withinLimits(const Controls& controls)
+{
+    const Controls defaults = defaultControls();
+    Controls out;
+    std::vector<int> taken;
+    auto free = [&](const KeyBinding& b) {
+        return !b.bound() || (!reservedUse(keyCode(b)) && std::find(taken.begin(), taken.end(), keyCode(b)) == taken.end());
+    };
+    for (std::size_t p = 0; p < 2; ++p)
+        for (std::size_t a = 0; a < std::size_t(kBoundActions); ++a) {
+            KeyBinding b = controls.keys[p][a];
+            if (!free(b))
+                b = free(defaults.keys[p][a]) ? defaults.keys[p][a] : KeyBinding{};
+            if (b.bound())
+                taken.push_back(keyCode(b));
+            out.keys[p][a] = b;
+        }
+    for (std::size_t p = 0; p < 2; ++p) {
+        std::array<bool, 5> used{};
+        for (std::size_t a = 0; a < std::size_t(kBoundActions); ++a) {
+            int button = controls.buttons[p][a];
+            if (button < 0 || button > 4 || (button != 0 && used[std::size_t(button)])) {
+                const int fallback = defaults.buttons[p][a];
+                button = fallback != 0 && used[std::size_t(fallback)] ? 0 : fallback;
+            }
+            used[std::size_t(button)] = button != 0;
+            out.buttons[p][a] = button;
+        }
+    }
+    return out;
+}
 
 std::string formatKeys(const std::array<KeyBinding, kBoundActions>& keys)
 {
@@ -136,8 +190,8 @@ FeelChoices load()
 {
     FeelChoices c;
     c.ownRepeat = readSwitch("ownrepeat", c.ownRepeat);
-    c.repeatDelayMs = readMs("repeatdelay", c.repeatDelayMs);
-    c.repeatRateMs = readMs("repeatrate", c.repeatRateMs);
+    c.repeatDelayMs = readMs("repeatdelay", kMinRepeatDelayMs, kMaxRepeatDelayMs, c.repeatDelayMs);
+    c.repeatRateMs = readMs("repeatrate", kMinRepeatRateMs, kMaxRepeatRateMs, c.repeatRateMs);
     c.hardDrop = readSwitch("harddrop", c.hardDrop);
     c.turnBack = readSwitch("turnback", c.turnBack);
     c.shadow = readSwitch("shadow", c.shadow);
@@ -150,6 +204,7 @@ FeelChoices load()
         parseKeys(extras::read(("keys" + n).c_str()), c.controls.keys[std::size_t(p)]);
         parseButtons(extras::read(("buttons" + n).c_str()), c.controls.buttons[std::size_t(p)]);
     }
+    c.controls = withinLimits(c.controls);
     return c;
 }
 

@@ -45,6 +45,21 @@ struct Controls {
 // each stick turns.
 Controls defaultControls();
 
+// The limits of the controls, for the Controls window and for load() alike: what a window
+// offers is what the store takes back.
+inline constexpr int kMinRepeatDelayMs = 50, kMaxRepeatDelayMs = 1000;
+inline constexpr int kMinRepeatRateMs = 10, kMaxRepeatRateMs = 500;
+
+// Keys no action may take, with what they do instead (Qt key codes).
+struct ReservedKey {
+    int key;
+    const char* use;
+};
+inline constexpr ReservedKey kReservedKeys[] = {
+    {0x01000030, "Help (F1)"},          {0x01000031, "1 Player (F2)"}, {0x01000039, "the menu bar (F10)"},
+    {0x0100003a, "Full screen (F11)"},  {0x01000000, "Escape"},        {0x01000001, "Tab"},
+};
+
 struct FeelChoices {
     bool ownRepeat = false;  // the game's own repeat of held moves instead of the desktop's
     int repeatDelayMs = 170;
@@ -63,8 +78,18 @@ struct FeelChoices {
 
 namespace feel {
 
-// The choices from the store; whatever is missing or unreadable keeps its default (a player's
-// keys or buttons that do not read whole keep theirs). Never throws.
+// What a reserved key does, or nullptr when an action may take it.
+const char* reservedUse(int key);
+// The key code a binding stands for: a character typed is the key that types it.
+int keyCode(const KeyBinding& binding);
+// CONTROLS with every binding the limits refuse (a reserved key, a key or a stick's button
+// taken by an earlier action) put back to its default, or unbound when the default is taken
+// too; the other bindings stay as they are.
+Controls withinLimits(const Controls& controls);
+
+// The choices from the store; whatever is missing, unreadable or outside the limits above keeps
+// its default (a player's keys or buttons that do not read whole keep theirs; a single binding
+// the limits refuse goes back to its own default alone). Never throws.
 FeelChoices load();
 // Writes every choice. Throws what extras::write throws (the settings key missing included).
 void save(const FeelChoices& choices);

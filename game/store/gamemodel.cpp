@@ -252,4 +252,6 @@ std::optional<std::vector<unsigned char>> GameModel::scoreReplay(const highscore
     return scorereplays::find(entry);
 }
 
+bool GameModel::hasScoreReplay(const highscores::Entry& entry) const { return scorereplays::has(entry); }
+
 }  // namespace brikx

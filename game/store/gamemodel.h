@@ -143,8 +143,10 @@ public:
     // Enters ENTRY into the table and keeps its name as the last one entered, and REPLAY (the
     // file's bytes, when there is one) with it; returns its row. Throws what the store throws.
     int rankScore(const highscores::Entry& entry, const std::vector<unsigned char>* replay);
-    // The replay kept with ENTRY, or nothing. Never throws.
+    // The replay kept with ENTRY, or nothing (one larger than a replay file may be included).
+    // Never throws; whether there is one is known without reading it.
     std::optional<std::vector<unsigned char>> scoreReplay(const highscores::Entry& entry) const;
+    bool hasScoreReplay(const highscores::Entry& entry) const;
 
 private:
     void changed(Change change);

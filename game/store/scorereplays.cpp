@@ -14,6 +14,10 @@ namespace {
 
 const std::string kReplaysKey = std::string(names::kScoresKey) + "\\Replays";
 
+// The size of ENTRY's kept replay when it has one a replay file could hold, found without
+// reading it.
+std::optional<std::size_t> keptSize(const highscores::Entry& entry, std::size_t largest);
+
 }  // namespace
 
 std::string nameFor(const highscores::Entry& entry)
@@ -27,6 +31,26 @@ std::string nameFor(const highscores::Entry& entry)
     return name;
 }
 
+namespace {
+
+std::optional<std::size_t> keptSize(const highscores::Entry& entry, std::size_t largest)
+{
+    try {
+        Registry reg;
+        reg.setRootKey(RootKey::LocalMachine);
+        if (!reg.openKeyReadOnly(kReplaysKey))
+            return std::nullopt;
+        const std::optional<std::size_t> size = reg.valueSize(nameFor(entry));
+        if (!size || *size > largest)
+            return std::nullopt;
+        return size;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void keep(const highscores::Entry& entry, const std::vector<unsigned char>& bytes,
           const std::vector<highscores::Entry>& table)
 {
@@ -38,7 +62,8 @@ void keep(const highscores::Entry& entry, const std::vector<unsigned char>& byte
     else
         reg.closeKey();
     const std::string name = nameFor(entry);
-    reg.writeBinary(name, bytes);
+    if (bytes.size() <= engine::kMaxReplayFileSize)
+        reg.writeBinary(name, bytes);
     std::set<std::string> wanted{name};
     for (const highscores::Entry& e : table)
         wanted.insert(nameFor(e));
@@ -47,17 +72,18 @@ void keep(const highscores::Entry& entry, const std::vector<unsigned char>& byte
             reg.deleteValue(value);
 }
 
-std::optional<std::vector<unsigned char>> find(const highscores::Entry& entry)
+bool has(const highscores::Entry& entry, std::size_t largest) { return keptSize(entry, largest).has_value(); }
+
+std::optional<std::vector<unsigned char>> find(const highscores::Entry& entry, std::size_t largest)
 {
     try {
+        if (!keptSize(entry, largest))
+            return std::nullopt;
         Registry reg;
         reg.setRootKey(RootKey::LocalMachine);
         if (!reg.openKeyReadOnly(kReplaysKey))
             return std::nullopt;
-        const std::string name = nameFor(entry);
-        if (!reg.valueExists(name))
-            return std::nullopt;
-        return reg.readBinary(name);
+        return reg.readBinary(nameFor(entry));
     } catch (const std::exception&) {
         return std::nullopt;
     }

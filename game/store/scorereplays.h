@@ -5,6 +5,7 @@
 // table and goes when the entry drops out of it.
 #pragma once
 
+#include "game/rules/replay.h"
 #include "game/store/highscores.h"
 
 #include <optional>
@@ -16,13 +17,19 @@ namespace brikx::scorereplays {
 // The value name of ENTRY's replay.
 std::string nameFor(const highscores::Entry& entry);
 
-// Keeps BYTES as ENTRY's replay and drops the replays of games no longer in TABLE. Throws
+// Keeps BYTES as ENTRY's replay (nothing when they are larger than a replay file may be) and drops the replays of games no longer in TABLE. Throws
 // ERegistryException "Failed to set data for '%s'" when it cannot write (the settings key
 // missing included), like every write of the game.
 void keep(const highscores::Entry& entry, const std::vector<unsigned char>& bytes,
           const std::vector<highscores::Entry>& table);
 
-// ENTRY's replay, or nothing when none is kept or it cannot be read. Never throws.
-std::optional<std::vector<unsigned char>> find(const highscores::Entry& entry);
+// Whether ENTRY has a replay kept of at most LARGEST bytes (by default the largest replay
+// file); the value is not read. Never throws.
+bool has(const highscores::Entry& entry, std::size_t largest = engine::kMaxReplayFileSize);
+
+// ENTRY's replay, or nothing when none is kept, it cannot be read or it is larger than LARGEST
+// (it is not read then). Never throws.
+std::optional<std::vector<unsigned char>> find(const highscores::Entry& entry,
+                                               std::size_t largest = engine::kMaxReplayFileSize);
 
 }  // namespace brikx::scorereplays

@@ -9,6 +9,7 @@
 #include "game/store/scorereplays.h"
 #include "game/store/settings.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +26,17 @@ inline void storeFeel(const FeelChoices& choices) { feel::save(choices); }
 
 inline std::vector<highscores::Entry> storedScores() { return highscores::load(); }
 inline void storeScores(const std::vector<highscores::Entry>& table) { highscores::save(table); }
-inline std::optional<std::vector<unsigned char>> storedScoreReplay(const highscores::Entry& entry)
+inline std::optional<std::vector<unsigned char>> storedScoreReplay(
+    const highscores::Entry& entry, std::size_t largest = engine::kMaxReplayFileSize)
 {
-    return scorereplays::find(entry);
+    return scorereplays::find(entry, largest);
 }
+inline bool hasStoredScoreReplay(const highscores::Entry& entry, std::size_t largest = engine::kMaxReplayFileSize)
+{
+    return scorereplays::has(entry, largest);
+}
+// The name of the registry value that keeps ENTRY's replay.
+inline std::string storedScoreReplayName(const highscores::Entry& entry) { return scorereplays::nameFor(entry); }
 inline void storeScoreReplay(const highscores::Entry& entry, const std::vector<unsigned char>& bytes,
                              const std::vector<highscores::Entry>& table)
 {

@@ -18,6 +18,10 @@ namespace brikx::engine {
 
 namespace {
 
+static_assert(kReservedKeys[0].key == Qt::Key_F1 && kReservedKeys[1].key == Qt::Key_F2
+              && kReservedKeys[2].key == Qt::Key_F10 && kReservedKeys[3].key == Qt::Key_F11
+              && kReservedKeys[4].key == Qt::Key_Escape && kReservedKeys[5].key == Qt::Key_Tab);
+
 const char* const kActionNames[kBoundActions] = {"Turn", "Move right", "Move left", "One row down",
                                                  "Turn the other way", "Hard drop"};
 
@@ -70,10 +74,8 @@ QString actionName(int action) { return QString::fromLatin1(kActionNames[action]
 std::optional<QString> otherUse(const Controls& controls, int player, int action, const KeyBinding& key)
 {
     const int code = keyOf(key);
-    if (code == Qt::Key_F2)
-        return QStringLiteral("1 Player (F2)");
-    if (code == Qt::Key_F11)
-        return QStringLiteral("Full screen (F11)");
+    if (const char* use = feel::reservedUse(code))
+        return QString::fromLatin1(use);
     for (int p = 0; p < 2; ++p)
         for (int a = 0; a < kBoundActions; ++a) {
             if (p == player && a == action)
@@ -127,12 +129,12 @@ ControlsWindow::ControlsWindow(FeelItems& items, GameModel& model, QWidget* pare
     label(this, QStringLiteral("Own key repeat: first repeat after"), {12, 224, 210, 18});
     delayField = new QSpinBox(this);
     delayField->setGeometry(224, 221, 70, 24);
-    delayField->setRange(50, 1000);
+    delayField->setRange(kMinRepeatDelayMs, kMaxRepeatDelayMs);
     delayField->setSuffix(QStringLiteral(" ms"));
     label(this, QStringLiteral("then every"), {302, 224, 70, 18});
     rateField = new QSpinBox(this);
     rateField->setGeometry(372, 221, 70, 24);
-    rateField->setRange(10, 500);
+    rateField->setRange(kMinRepeatRateMs, kMaxRepeatRateMs);
     rateField->setSuffix(QStringLiteral(" ms"));
     auto timing = [this] {
         if (m_showing)

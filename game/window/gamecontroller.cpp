@@ -80,14 +80,14 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
     });
 }
 
-void GameController::playBack(const Replay& replay, int speed, NetworkPlay* peer)
+void GameController::playBack(Replay replay, int speed, NetworkPlay* peer)
 {
     if (m_session.inProgress())
         return;
     m_errors.scope([&] {
         m_session.setSpeed(speed);
         try {
-            m_session.playBack(replay, peer);
+            m_session.playBack(std::move(replay), peer);
         } catch (...) {
             m_session.setSpeed(1);
             throw;

@@ -88,7 +88,7 @@ public:
     void startWith(bool twoPlayers, PlayMode mode, std::optional<Handicap> handicap);
     // Plays REPLAY back at SPEED (1, 2 or 4) through the session's slots; PEER plays a network
     // match's frames. Only while no game runs; throws an Exception naming a damaged replay.
-    void playBack(const Replay& replay, int speed, NetworkPlay* peer);
+    void playBack(Replay replay, int speed, NetworkPlay* peer);
     // "Pause" and "Continue".
     void togglePause();
     // "Stop": the game ends where it stands; boards and counters stay.

@@ -130,7 +130,7 @@ void GameWindow::makeMenu()
     connect(exitItem, &QAction::triggered, this, handler(this, &GameWindow::exitClick));
     connect(highScoresItem, &QAction::triggered, this, handler(this, &GameWindow::highScoresClick));
     m_scores = new HighScoresWindow(this);
-    m_scores->hasReplay = [this](const highscores::Entry& entry) { return m_model.scoreReplay(entry).has_value(); };
+    m_scores->hasReplay = [this](const highscores::Entry& entry) { return m_model.hasScoreReplay(entry); };
 }
 
 void GameWindow::makeExtras(QMenuBar* bar)

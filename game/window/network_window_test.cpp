@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -321,6 +323,97 @@ TEST_F(NetworkWindowTest, StopOnOneSideIsAWinByForfeitOnTheOther)
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 
+// A host that says hello and starts the match as the protocol asks, then sends what a test
+// gives it: the joiner window must answer each flood at once, with words.
+class HostilePeer {
+public:
+    HostilePeer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            m_socket = m_server.nextPendingConnection();
+            send(net::encode(net::ourHello(net::Role::Host)) + net::encode(net::Start{1, 2, false, 1, 0}));
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    bool connected() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+    void send(const std::string& bytes)
+    {
+        m_socket->write(bytes.data(), qint64(bytes.size()));
+        m_socket->flush();
+    }
+
+private:
+    QTcpServer m_server;
+    QTcpSocket* m_socket = nullptr;
+};
+
+std::string times(int n, const net::Message& a, const net::Message& b)
+{
+    std::string bytes;
+    for (int i = 0; i < n; ++i)
+        bytes += net::encode(i % 2 ? b : a);
+    return bytes;
+}
+
+// Floods from a hostile host within the protocol's own limits, each answered at once: the match
+// closes with words on screen, the joiner's rubble and its replay stay within their bounds, and
+// the window goes on as before.
+TEST_F(NetworkWindowTest, AHostilePeersFloodClosesTheMatchWithWords)
+{
+    struct Case {
+        const char* what;
+        std::string flood;
+        const char* words;        // in the notice shown
+        std::size_t mostFrames;   // kept in the replay
+    };
+    const Case cases[] = {
+        {"a million rows of rubble", times(4000, net::Rubble{255}, net::Rubble{255}), "more rubble", 10},
+        {"pauses and continues faster than any person", times(10'000, net::Pause{}, net::Continue{}),
+         "faster than any person", std::size_t(net::kMaxPauseChanges) + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostilePeer peer;
+        match(joiner()).join(QStringLiteral("127.0.0.1"), peer.port());
+        ASSERT_TRUE(waitFor([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
+        joiner().controller().stepTimer().setEnabled(false);
+        peer.send(c.flood);
+        ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+        QMessageBox* box = joiner().networkItems().noticeBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(QString::fromLatin1(c.words))) << box->text().toStdString();
+        brikx::test::saveScreenshot(brikx::test::snapshot(joiner()), "network_hostile_flood");
+        box->close();
+        EXPECT_GE(joiner().game().RubbleBalance(), -kMaxRubbleOwed);
+        const auto& kept = joiner().replayItems().lastGame();
+        ASSERT_TRUE(kept);
+        EXPECT_LE(kept->frames.size(), c.mostFrames);
+        std::string error;
+        EXPECT_TRUE(readReplay(writeReplay(*kept), error)) << error;
+        EXPECT_EQ(match(joiner()).phase(), NetworkMatch::Phase::Idle);
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+// Only frames that change the match are kept: a pause while paused, a continue while running.
+TEST_F(NetworkWindowTest, PausesThatChangeNothingAreNotKept)
+{
+    HostilePeer peer;
+    match(joiner()).join(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
+    joiner().controller().stepTimer().setEnabled(false);
+    peer.send(net::encode(net::Continue{}) + net::encode(net::Pause{}) + net::encode(net::Pause{})
+              + net::encode(net::Pause{}) + net::encode(net::Continue{}) + net::encode(net::Leave{}));
+    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+    const auto& kept = joiner().replayItems().lastGame();
+    ASSERT_TRUE(kept);
+    std::vector<unsigned char> types;
+    for (ReplayFrames::Walk walk(kept->frames); !walk.done(); walk.next())
+        types.push_back(walk.frame().bytes[0]);
+    EXPECT_EQ(types, (std::vector<unsigned char>{0x20, 0x21, 0x23}));
+}
+
 }  // namespace
 
 namespace {
@@ -418,7 +511,8 @@ TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
 
     // A recorded frame that no match sends is refused before anything starts.
     Replay bad = *host().replayItems().lastGame();
-    bad.frames.front().bytes = {0x03};  // a start, with no body
+    bad.frames.clear();
+    bad.frames.push(0, 0, {0x03});  // a start, with no body
     EXPECT_THROW(host().replayItems().play(bad), Exception);
     EXPECT_FALSE(m_model.session().inProgress());
 }

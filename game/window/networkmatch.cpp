@@ -134,6 +134,14 @@ void NetworkMatch::notice(NetworkNotice notice)
     case NetworkNotice::ConnectionSilent:
         text = m_failure + QStringLiteral(" Nobody wins the match.");
         break;
+    case NetworkNotice::RubbleBeyondAnyMatch:
+        text = QStringLiteral("The other game says more rubble is owed than any match can owe; the match is closed."
+                              " You win by forfeit.");
+        break;
+    case NetworkNotice::BeyondAReplay:
+        text = QStringLiteral("The other game sent more than a match's replay can keep; the match is closed."
+                              " You win by forfeit.");
+        break;
     }
     setPhase(Phase::Idle);
     if (onNotice)

@@ -170,6 +170,25 @@ TEST_F(ReplayWindowTest, AHighScoreEntryKeepsItsReplayWatchedFromTheTable)
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 
+// A kept replay larger than a replay file may be is neither read nor offered: the table asks
+// only for its size. (A cap of this test's own stands for the file's, which is 196 MB.)
+TEST_F(ReplayWindowTest, AKeptReplayLargerThanAnyReplayFileIsNotReadNorOffered)
+{
+    const highscores::Entry entry{"Ann", 500, 2, 12, "2026-01-02"};
+    brikx::test::storeScores({entry});
+    const std::vector<unsigned char> bytes(5000, 0xAB);
+    brikx::test::storeScoreReplay(entry, bytes, {entry});
+    const struct {
+        std::size_t largest;
+        bool kept;
+    } cases[] = {{4999, false}, {5000, true}, {engine::kMaxReplayFileSize, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.largest);
+        EXPECT_EQ(brikx::test::hasStoredScoreReplay(entry, c.largest), c.kept);
+        EXPECT_EQ(brikx::test::storedScoreReplay(entry, c.largest).has_value(), c.kept);
+    }
+}
+
 TEST_F(ReplayWindowTest, AReplayGoesThroughAFileAndADamagedOneIsRefused)
 {
     showWindow();

@@ -53,14 +53,17 @@ ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& ex
     connect(openItem, &QAction::triggered, this, handler(this, &ReplayItems::openClick));
 
     m_scores.onWatch = [this](const highscores::Entry& entry) {
-        const auto bytes = m_model.scoreReplay(entry);
-        if (!bytes)
-            return;
+        std::optional<Replay> replay;
         std::string error;
-        const auto replay = readReplay(*bytes, error);
+        {
+            const auto bytes = m_model.scoreReplay(entry);
+            if (!bytes)
+                return;
+            replay = readReplay(*bytes, error);
+        }
         if (!replay)
             throw Exception(error.substr(0, error.size() - 1));
-        play(*replay);
+        play(std::move(*replay));
     };
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session)
@@ -84,11 +87,11 @@ void ReplayItems::setSpeed(int speed)
         speedItems[std::size_t(i)]->setChecked(kSpeeds[i] == m_speed);
 }
 
-void ReplayItems::play(const Replay& replay)
+void ReplayItems::play(Replay replay)
 {
     if (m_model.session().inProgress())
         return;
-    m_controller.playBack(replay, m_speed, m_network ? &m_network->play() : nullptr);
+    m_controller.playBack(std::move(replay), m_speed, m_network ? &m_network->play() : nullptr);
 }
 
 void ReplayItems::saveTo(const std::string& file) const
@@ -103,12 +106,16 @@ void ReplayItems::saveTo(const std::string& file) const
 
 void ReplayItems::openFrom(const std::string& file)
 {
-    const std::vector<unsigned char> bytes = readWholeFile(file, kMaxFileSize);
+    std::optional<Replay> replay;
     std::string error;
-    const auto replay = readReplay(bytes, error);
+    {
+        // The file's bytes go before the replay plays: only the replay read from them stays.
+        const std::vector<unsigned char> bytes = readWholeFile(file, kMaxFileSize);
+        replay = readReplay(bytes, error);
+    }
     if (!replay)
         throw Exception(error.substr(0, error.size() - 1));  // the error box adds the full stop
-    play(*replay);
+    play(std::move(*replay));
 }
 
 void ReplayItems::replayLastClick()

@@ -44,8 +44,9 @@ public:
     // The last game recorded to its end (or to its stop); nothing before the first.
     const std::optional<Replay>& lastGame() const;
 
-    // Plays REPLAY back at the chosen speed (only while no game runs).
-    void play(const Replay& replay);
+    // Plays REPLAY back at the chosen speed (only while no game runs); it is kept, not copied,
+    // while it plays.
+    void play(Replay replay);
     int speed() const { return m_speed; }
     void setSpeed(int speed);
 
