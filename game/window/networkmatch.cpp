@@ -274,14 +274,19 @@ void NetworkMatch::applyLevelRule(bool rowsRemoved)
     m_controller.view().showCounters(true);
 }
 
-void NetworkMatch::finish(PlayerId winner, net::Ending how, const QString& notice)
+void NetworkMatch::finish(std::optional<PlayerId> winner, net::Ending how, const QString& notice)
 {
     // A replay tells nothing: the person watching it heard it all when the match was played.
     const bool tell = !m_replaying;
-    if (m_session.role() == net::Role::Host && m_session.connected())
-        m_session.send(net::GameOver{winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
-    m_session.close();
+    if (winner && m_session.role() == net::Role::Host && m_session.connected() && !m_session.draining())
+        m_session.send(net::GameOver{*winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
+    m_session.closeAfterEnd();
     setPhase(Phase::Idle);
+    if (m_replaying) {
+        // What came from the other side after the end was kept last; it comes now, as it did.
+        while (m_nextFrame < m_replayFrames.size())
+            showLate(m_replayFrames[m_nextFrame++].message);
+    }
     m_controller.endMatch(winner);
     if (tell && !notice.isEmpty() && onNotice)
         onNotice(notice);
@@ -296,8 +301,14 @@ void NetworkMatch::receive(const net::Message& message)
         begin(*start);
         return;
     }
-    if (!active())
+    if (!active()) {
+        // The other side played on until it heard of the end: its last frames still count.
+        if (m_session.draining() && m_phase == Phase::Idle) {
+            record(message);
+            showLate(message);
+        }
         return;
+    }
     if (!m_replaying)
         record(message);
     std::visit(
@@ -341,6 +352,20 @@ void NetworkMatch::receive(const net::Message& message)
             }
         },
         message);
+}
+
+void NetworkMatch::showLate(const net::Message& message)
+{
+    if (const auto* piece = std::get_if<net::Piece>(&message))
+        showPiece(*piece);
+    else if (const auto* well = std::get_if<net::Well>(&message))
+        showWell(*well);
+    else if (const auto* counters = std::get_if<net::Counters>(&message))
+        showCounters(*counters);
+    else
+        return;
+    // No step follows to bring the other well up to date.
+    m_controller.view().refreshWell(PlayerId::Two);
 }
 
 void NetworkMatch::showPiece(const net::Piece& m)
@@ -398,8 +423,10 @@ void NetworkMatch::showCounters(const net::Counters& m)
 void NetworkMatch::connectionFailed(const QString& reason)
 {
     if (m_phase == Phase::Playing) {
-        record(net::Leave{});
-        finish(PlayerId::One, net::Ending::Left, reason + QStringLiteral(" You win by forfeit."));
+        // A side that stops hearing the other cannot tell which of them stalled or lost the
+        // line: nobody wins, and the replay ends where the recording does.
+        finish(std::nullopt, net::Ending::Left,
+               QStringLiteral("Connection lost. %1 The match ends with no winner.").arg(reason));
         return;
     }
     setPhase(Phase::Idle);
