@@ -260,6 +260,12 @@ bool ControlsWindow::eventFilter(QObject* watched, QEvent* event)
         showChoices();
         return false;
     }
+    // A cell waiting for a key takes every key, the window's own F1 included, so that it is
+    // refused in words like any other key in use.
+    if (event->type() == QEvent::ShortcutOverride && m_listening) {
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !m_listening)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -359,6 +359,14 @@ TEST_F(FeelWindowTest, TheControlsWindowRefusesAKeyOrButtonTakenTwiceNamingItsOt
     QApplication::sendEvent(controls.keyButtons[1][kDownAction], &press);
     EXPECT_EQ(controls.keyButtons[1][kDownAction]->text(), "M");
     EXPECT_EQ(m_model.feel().controls, defaultControls()) << "kept only on OK";
+    // F1 while a cell waits is that cell's key, refused, not the window's help.
+    controls.keyButtons[0][kTurnAction]->click();
+    QKeyEvent overrideF1(QEvent::ShortcutOverride, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(controls.keyButtons[0][kTurnAction], &overrideF1);
+    EXPECT_TRUE(overrideF1.isAccepted());
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(controls.keyButtons[0][kTurnAction], &f1);
+    EXPECT_EQ(controls.messageLabel->text(), "F1 is already Help (F1).");
 
     EXPECT_FALSE(controls.bindButton(0, kHardDropAction, 1));
     EXPECT_EQ(controls.messageLabel->text(), "Button 1 of stick 1 is already Turn.");

@@ -32,6 +32,13 @@ net::Piece pieceOf(const PieceState& piece)
                       piece.nextLetter};
 }
 
+// The frames that tell what the other well holds.
+bool showsOtherWell(const net::Message& message)
+{
+    return std::holds_alternative<net::Piece>(message) || std::holds_alternative<net::Well>(message)
+           || std::holds_alternative<net::Counters>(message);
+}
+
 // The frames that change a match once it runs: the ones a replay keeps.
 bool changesMatch(const net::Message& message)
 {
@@ -302,8 +309,9 @@ void NetworkMatch::receive(const net::Message& message)
         return;
     }
     if (!active()) {
-        // The other side played on until it heard of the end: its last frames still count.
-        if (m_session.draining() && m_phase == Phase::Idle) {
+        // The other side played on until it heard of the end: its last frames still count. Only
+        // what it shows of its well: the end itself was this side's to say.
+        if (m_session.draining() && m_phase == Phase::Idle && showsOtherWell(message)) {
             record(message);
             showLate(message);
         }
