@@ -53,7 +53,7 @@ std::vector<Message> readAll(const std::string& bytes, FrameReader& reader)
 TEST(ProtocolTest, KnownFramesHaveTheDocumentedBytes)
 {
     EXPECT_EQ(encode(ourHello(Role::Host)),
-              frame({15, 0, 0x01, 'B', 'R', 'K', 'X', 1, 0, 10, 20, 20, 0xE8, 0x03, 70, 15, 0}));
+              frame({15, 0, 0x01, 'B', 'R', 'K', 'X', 2, 0, 10, 20, 20, 0xE8, 0x03, 70, 15, 0}));
     EXPECT_EQ(encode(Piece{5, 0, 1, 'c', 'f'}), frame({6, 0, 0x10, 5, 0, 1, 'c', 'f'}));
     EXPECT_EQ(encode(Level{2, 930}), frame({4, 0, 0x14, 2, 0xA2, 0x03}));
     EXPECT_EQ(encode(Heartbeat{}), frame({1, 0, 0x30}));
