@@ -188,6 +188,13 @@ kill -CONT "$joiner_pid"
 joiner_notice=$(wait_window_of "$joiner_pid" "Network match") || fail "the stalled side said nothing once it woke"
 sleep 0.5
 shot 08_stall_both_lost
+# The notices go with Enter, so that the wells behind them can be read.
+key "$host_notice" Return
+key "$joiner_notice" Return
+wait_for 50 gone "$host_pid" "Network match" || fail "the host's notice did not close"
+wait_for 50 gone "$joiner_pid" "Network match" || fail "the joiner's notice did not close"
+sleep 0.3
+shot 09_stall_no_winner
 well "$host" left "$session/stall_host.png"
 well "$joiner" left "$session/stall_joiner.png"
 cp "$session"/stall_*.png "$shots/"
