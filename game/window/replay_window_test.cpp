@@ -21,6 +21,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -274,6 +276,14 @@ TEST_F(ReplayWindowTest, SaveAddsTheExtensionAndBothDialogsStartWhereTheLastOneE
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // Qt's file dialog keeps its own state in the user's settings as it closes: here, in the
+    // temporary folder, never in the HOME that stands for the user's.
+    QTemporaryDir dialogSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dialogSettings.path());
+    const auto restore = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
     QString startedIn;
     // Answers the file dialog that the next click opens, with NAME typed in it.
     const auto answer = [&](const QString& name) {
