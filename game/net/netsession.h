@@ -47,8 +47,13 @@ public:
     // Sends MESSAGE when connected; nothing otherwise. A peer that takes nothing ends the
     // connection once kMaxBuffered bytes wait for it.
     void send(const Message& message);
-    // Sends Leave, lets it go out and closes; no callback follows.
+    // Sends Leave, lets it go out and closes as closeAfterEnd does: onFailed never follows.
     void leave();
+    // Closes once the match has ended. When this side sent Leave or GameOver and heard none,
+    // the other side may have sent frames before it heard the end: those still come to
+    // onMessage until it closes the connection, or for kDrainMs at most, so that both screens
+    // end on the same counters. Otherwise it closes at once. onFailed never follows.
+    void closeAfterEnd();
     // Closes everything at once, quietly: no callback follows.
     void close();
     // Stops listening and answering discovery; a connection stays.
@@ -57,6 +62,8 @@ public:
     Role role() const { return m_role; }
     bool listening() const;
     bool connected() const;
+    // Between closeAfterEnd and the close it waits for.
+    bool draining() const { return m_draining; }
     quint16 port() const;
     QString listenError() const { return m_listenError; }
 
@@ -69,6 +76,10 @@ public:
     // onJoinerDropped hears why.
     std::function<void(const QString& reason)> onFailed;
     std::function<void(const QString& reason)> onJoinerDropped;
+
+    // The longest closeAfterEnd waits for the other side's last frames: well inside the
+    // silence that would end the connection, and longer than any frame takes to cross.
+    static constexpr int kDrainMs = 2000;
 
     // The words for a refusal, either way.
     static QString refusalText(RefuseReason reason, std::uint16_t theirVersion, std::uint16_t ourVersion);
@@ -97,6 +108,10 @@ private:
     std::unique_ptr<Conversation> m_conversation;
     bool m_helloAccepted = false;
     bool m_ended = false;  // a Leave or GameOver went either way: a close is expected
+    bool m_endSent = false;
+    bool m_endHeard = false;
+    bool m_draining = false;
+    QTimer* m_drainTimeout = nullptr;
     QString m_listenError;
     QString m_joinTarget;
 };

@@ -3,11 +3,11 @@
 #include "game/store/gamemodel.h"
 #include "game/window/controlswindow.h"
 #include "game/window/gamecontroller.h"
+#include "game/window/helptopic.h"
 #include "game/window/keyboardinput.h"
 #include "game/window/menuitem.h"
 #include "game/window/scaledstage.h"
 #include "platform/exception.h"
-#include "platform/winpath.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
@@ -59,6 +59,9 @@ FeelItems::FeelItems(Form& window, QWidget& scene, QAction& start, GameControlle
     licencesItem = extras.addAction(QStringLiteral("Components and licences"));
     licencesItem->setStatusTip(QStringLiteral("What Brikx is made of, and the licences"));
     licencesItem->setToolTip(licencesItem->statusTip());
+    helpItem = hintedItem(extras, "Help on Extras", "What every Extras item does (F1)");
+    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
+    helpItem->setShortcutContext(Qt::WindowShortcut);
 
     quickStart = new QAction(this);
     quickStart->setShortcut(QKeySequence(Qt::Key_F2));
@@ -88,6 +91,7 @@ FeelItems::FeelItems(Form& window, QWidget& scene, QAction& start, GameControlle
     connect(controlsItem, &QAction::triggered, this, handler(this, &FeelItems::controlsClick));
     connect(fullScreenItem, &QAction::triggered, this, handler(this, &FeelItems::fullScreenClick));
     connect(licencesItem, &QAction::triggered, this, handler(this, &FeelItems::licencesClick));
+    connect(helpItem, &QAction::triggered, this, handler(this, &FeelItems::helpClick));
 
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session || change == GameModel::Change::Extras)
@@ -139,17 +143,9 @@ void FeelItems::fullScreenClick()
     change(c);
 }
 
-void FeelItems::licencesClick()
-{
-    try {
-        winpath::setCurrentDirectory(m_model.installPath());
-    } catch (const Exception&) {
-        // The help file is then looked up wherever the process stands.
-    }
-    Application* app = Application::instance();
-    app->helpContents();
-    app->helpJump(QStringLiteral("licences"));
-}
+void FeelItems::licencesClick() { showHelpTopic(m_model, QStringLiteral("licences")); }
+
+void FeelItems::helpClick() { showHelpTopic(m_model, QStringLiteral("extras")); }
 
 void FeelItems::showState()
 {
@@ -162,6 +158,16 @@ void FeelItems::showState()
     focusPauseItem->setChecked(c.focusPause);
     resizableItem->setChecked(c.resizable);
     fullScreenItem->setChecked(c.fullScreen);
+    const auto keysHint = [&](QAction* item, const char* what, int action) {
+        const QString hint = QStringLiteral("%1 (player 1: %2, player 2: %3)")
+                                 .arg(QString::fromLatin1(what),
+                                      keyName(c.controls.keys[0][std::size_t(action)]),
+                                      keyName(c.controls.keys[1][std::size_t(action)]));
+        item->setStatusTip(hint);
+        item->setToolTip(hint);
+    };
+    keysHint(hardDropItem, "A key drops the piece to its landing place at once", kHardDropAction);
+    keysHint(turnBackItem, "A key turns the piece back", kTurnBackAction);
     // Keys change between games, never under a player's hands.
     controlsItem->setEnabled(!m_model.session().inProgress());
 }

@@ -1,9 +1,10 @@
 // The game window's Extras items that change how the game feels in the hands, and what they
 // bring with them: "Controls..." (the players' keys and joystick buttons, the own repeat's
 // timing), the choices hard drop, turning the other way, the shadow, the holding pause, the
-// own key repeat, the pause on focus loss, the resizable window and full screen (F11), and
-// "Components and licences" (the help file's page on them). Choices are kept in the Extras
-// subkey as they change and read again each time the window is shown.
+// own key repeat, the pause on focus loss, the resizable window and full screen (F11),
+// "Components and licences" (the help file's page on them) and "Help on Extras" (F1). Choices
+// are kept in the Extras subkey as they change and read again each time the window is shown.
+// The hints of hard drop and turning back name the keys that do them.
 //
 // It also owns the keyboard source (keyboardinput.h), pauses a local game whose window loses
 // the focus or is minimised (the one choice that is on by default; never in a network match),
@@ -51,6 +52,7 @@ public:
     void controlsClick();
     void fullScreenClick();
     void licencesClick();
+    void helpClick();
 
     KeyboardInput& keyboard() { return *m_keyboard; }
     ControlsWindow& controlsWindow();
@@ -66,6 +68,7 @@ public:
     QAction* resizableItem = nullptr;
     QAction* fullScreenItem = nullptr;
     QAction* licencesItem = nullptr;
+    QAction* helpItem = nullptr;  // F1
     QAction* quickStart = nullptr;  // F2, not in the menu
 
 protected:

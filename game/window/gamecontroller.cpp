@@ -53,14 +53,15 @@ void GameController::startRemoteReplay(std::optional<Handicap> handicap)
     m_remoteReplay = false;
 }
 
-void GameController::endMatch(PlayerId winner)
+void GameController::endMatch(std::optional<PlayerId> winner)
 {
     if (!m_model.session().inProgress())
         return;
     m_errors.scope([&] {
         m_game.stop();
         m_stepTimer->setEnabled(false);
-        m_view.showGameOver(winner);
+        if (winner)
+            m_view.showGameOver(winner);
         m_model.setSessionState(SessionState::Idle);
         m_errors.attempt([&] { m_services.stopMusic(); });
     });
@@ -82,7 +83,7 @@ void GameController::startWith(bool twoPlayers, PlayMode mode, std::optional<Han
         m_steps = 0;
         m_actionsStep = -1;
 
-        m_view.prepareStart(twoPlayers);
+        m_view.prepareStart(twoPlayers, mode);
         m_model.setPlayMode(mode);
         m_model.setTwoPlayers(twoPlayers);
         m_model.setSessionState(SessionState::Running);
@@ -196,9 +197,9 @@ void GameController::act(const GameAction& action)
     for (const ActionListener& listener : m_actionListeners)
         listener(action, m_steps);
     m_errors.scope([&] {
-        // A turn shows at once, even in a pause or after the game; a move shows only while the
-        // game runs (in a pause it shows on continuing).
-        if (action.key == KeyAction::Turn)
+        // A turn, either way, shows at once, even in a pause or after the game; a move shows only
+        // while the game runs (in a pause it shows on continuing).
+        if (action.key == KeyAction::Turn || action.key == KeyAction::TurnBack)
             m_view.showTurn(action.player);
         if (m_model.session().state == SessionState::Running
             && (action.player == PlayerId::One || m_game.TwoPlayers()))

@@ -37,7 +37,8 @@ public:
 
     // A game starts: the pictures of the players' block sets are read now, so that no step
     // waits on a file; the counters show the start's values; the messages rest below the wells.
-    virtual void prepareStart(bool twoPlayers) = 0;
+    // MODE says who plays it (the session tells it only afterwards).
+    virtual void prepareStart(bool twoPlayers, PlayMode mode) = 0;
     // A player's first piece: the well is cleared and drawn whole with the piece.
     virtual void showPlayerStart(PlayerId who) = 0;
     virtual void showCounters(bool bothPlayers) = 0;
@@ -89,9 +90,9 @@ public:
     // well drawn only from the recorded frames; a replay, so never ranked.
     void startRemoteReplay(std::optional<Handicap> handicap);
     // Ends a match as its owner decided: the messages (WINNER "YOU WIN!", the other "GAME
-    // OVER!"), the step timer off, the session idle, the music stopped. Nothing when no game is
-    // in progress.
-    void endMatch(PlayerId winner);
+    // OVER!"; none when nobody won), the step timer off, the session idle, the music stopped.
+    // Nothing when no game is in progress.
+    void endMatch(std::optional<PlayerId> winner);
     // "Pause" and "Continue".
     void togglePause();
     // "Stop": the game ends where it stands; boards and counters stay.

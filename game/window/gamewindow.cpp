@@ -11,6 +11,7 @@
 #include "game/window/feelitems.h"
 #include "game/window/handicapdialog.h"
 #include "game/window/keyboardinput.h"
+#include "game/window/namelabel.h"
 #include "game/window/networkitems.h"
 #include "game/window/opponentitems.h"
 #include "game/window/playerinput.h"
@@ -95,7 +96,7 @@ GameWindow::~GameWindow() { m_model.unsubscribe(this); }
 void GameWindow::makeMenu()
 {
     auto* bar = new QMenuBar;
-    onePlayerItem = hintedItem(*bar, "1 Player", "Start 1 PLAYER game");
+    onePlayerItem = hintedItem(*bar, "1 Player", "Start 1 PLAYER game (F2)");
     twoPlayersItem = hintedItem(*bar, "2 Players", "Start 2 PLAYERS game");
     joysticksMenu = bar->addMenu(QStringLiteral("Joystick(s)"));
     joysticksMenu->menuAction()->setStatusTip(QStringLiteral("Enable/Disable Joystick(s)"));
@@ -108,7 +109,7 @@ void GameWindow::makeMenu()
     normalItem = gameTypeMenu->addAction(QStringLiteral("Normal"));
     gameTypeMenu->addSeparator();
     handicapItem = gameTypeMenu->addAction(QStringLiteral("Handicap"));
-    pauseItem = hintedItem(*bar, "Pause", "Pause game");
+    pauseItem = hintedItem(*bar, "Pause", "Pause game (Ctrl+P)");
     pauseItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     pauseItem->setShortcutContext(Qt::WindowShortcut);
     optionsItem = hintedItem(*bar, "Options", "Go to Options");
@@ -137,8 +138,8 @@ void GameWindow::makeMenu()
 void GameWindow::makeExtras(QMenuBar* bar)
 {
     extrasMenu = bar->addMenu(QStringLiteral("Extras"));
-    extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play"));
-    extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play"));
+    extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play (F1: help on them)"));
+    extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play (F1: help on them)"));
     m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
     extrasMenu->addSeparator();
     m_network = new NetworkItems(*m_controller, m_model, *extrasMenu, this);
@@ -184,6 +185,17 @@ void GameWindow::makeControls()
     }
     one.messageLabel->move(130, 364);
     two.messageLabel->move(462, 366);
+
+    replayCaption = new RotateLabel(area);
+    replayCaption->setFont(fonts::pixelFont("MS Sans Serif", 13, fonts::Bold));
+    replayCaption->setTextColor(colors::kBlack);
+    replayCaption->setEffect(TextEffect::Raised);
+    replayCaption->hide();
+
+    // Where the picture says "Player 2", right of the second well.
+    computerLabel = new NameLabel(artwork::image(artwork::kGameBackground).scaled(kClientWidth, kClientHeight), area);
+    computerLabel->setGeometry(552, 92, 86, 232);
+    computerLabel->hide();
 }
 
 void GameWindow::showSession()
@@ -197,6 +209,16 @@ void GameWindow::showSession()
     pauseItem->setText(session.state == SessionState::Paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));
     normalItem->setChecked(session.type == GameType::Normal);
     handicapItem->setChecked(session.type == GameType::Handicap);
+
+    const bool replaying = session.mode == PlayMode::Replay && inProgress;
+    if (replaying) {
+        replayCaption->setText(QStringLiteral("REPLAY AT %1x  -  ANY KEY STOPS IT").arg(m_replays->speed()));
+        replayCaption->move((kClientWidth - replayCaption->width()) / 2, 52);
+        replayCaption->raise();
+    }
+    replayCaption->setVisible(replaying);
+    // Shown from the match's start until the next game starts, over the match's last board too.
+    computerLabel->setVisible(session.mode == PlayMode::AgainstComputer);
 }
 
 void GameWindow::showJoysticks()
@@ -288,7 +310,7 @@ void GameWindow::showHighScores(int highlight)
 
 // ---- what the controller shows ----
 
-void GameWindow::prepareStart(bool twoPlayers)
+void GameWindow::prepareStart(bool twoPlayers, PlayMode mode)
 {
     // Pictures are read now, so that no step has to wait on a file.
     const QString installPath = QString::fromStdString(m_model.installPath());
@@ -297,7 +319,20 @@ void GameWindow::prepareStart(bool twoPlayers)
     if (twoPlayers)
         m_pictures.preload(installPath, QString::number(m_model.playerBlockSet(1)));
     showCounters(true);
-    restMessages(twoPlayers);
+    // The computer playing alone leaves no other well on screen: the last match's board and
+    // "YOU WIN!" would read as part of this game. A person's one-player start keeps them.
+    const bool clearOther = mode == PlayMode::Watching;
+    restMessages(twoPlayers || clearOther);
+    if (clearOther) {
+        well(PlayerId::Two).clear();
+        panel(PlayerId::Two).nextPiecePicture->setPicture(QPixmap());
+    }
+    if (mode == PlayMode::AgainstComputer) {
+        QString strength = QString::fromStdString(m_model.opponentStrength());
+        if (!strength.isEmpty())
+            strength[0] = strength[0].toUpper();
+        computerLabel->setText(QStringLiteral("Computer"), strength);
+    }
 }
 
 void GameWindow::showPlayerStart(PlayerId who)

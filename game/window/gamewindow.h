@@ -48,6 +48,7 @@ class FeelItems;
 class HandicapDialog;
 class HighScoresWindow;
 class JoystickInput;
+class NameLabel;
 class NetworkItems;
 class OpponentItems;
 class PlayfieldView;
@@ -109,6 +110,10 @@ public:
     // window show it scaled (scaledstage.h).
     QWidget* scene = nullptr;
     Image* background = nullptr;
+    // "REPLAY AT 2x - ANY KEY STOPS IT" above the wells while a replay plays.
+    RotateLabel* replayCaption = nullptr;
+    // Over the picture's "Player 2" in a match against the computer: its name and strength.
+    NameLabel* computerLabel = nullptr;
 
     // One player's side of the window.
     struct Panel {
@@ -151,7 +156,7 @@ private:
     void showJoysticks();
 
     // GameView
-    void prepareStart(bool twoPlayers) override;
+    void prepareStart(bool twoPlayers, PlayMode mode) override;
     void showPlayerStart(PlayerId who) override;
     void showCounters(bool bothPlayers) override;
     void showPaused(bool twoPlayers) override;

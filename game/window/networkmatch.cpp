@@ -34,6 +34,13 @@ net::Piece pieceOf(const PieceState& piece)
                       piece.nextLetter};
 }
 
+// The frames that tell what the other well holds.
+bool showsOtherWell(const net::Message& message)
+{
+    return std::holds_alternative<net::Piece>(message) || std::holds_alternative<net::Well>(message)
+           || std::holds_alternative<net::Counters>(message);
+}
+
 // The frames that change a match once it runs: the ones a replay keeps.
 bool changesMatch(const net::Message& message)
 {
@@ -42,6 +49,16 @@ bool changesMatch(const net::Message& message)
            || std::holds_alternative<net::Level>(message) || std::holds_alternative<net::Topped>(message)
            || std::holds_alternative<net::Pause>(message) || std::holds_alternative<net::Continue>(message)
            || std::holds_alternative<net::GameOver>(message) || std::holds_alternative<net::Leave>(message);
+}
+
+// A recorded frame as the message it was; nothing when it is not one a match records.
+std::optional<net::Message> recordedMessage(std::span<const unsigned char> bytes)
+{
+    const std::string_view frame(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::optional<net::Message> message = net::decodeBody(frame);
+    if (!message || !changesMatch(*message))
+        return std::nullopt;
+    return message;
 }
 
 }  // namespace
@@ -281,14 +298,20 @@ void NetworkMatch::applyLevelRule(bool rowsRemoved)
     m_controller.view().showCounters(true);
 }
 
-void NetworkMatch::finish(PlayerId winner, net::Ending how, const QString& notice)
+void NetworkMatch::finish(std::optional<PlayerId> winner, net::Ending how, const QString& notice)
 {
     // A replay tells nothing: the person watching it heard it all when the match was played.
     const bool tell = !m_replaying;
-    if (m_session.role() == net::Role::Host && m_session.connected())
-        m_session.send(net::GameOver{winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
-    m_session.close();
+    if (winner && m_session.role() == net::Role::Host && m_session.connected() && !m_session.draining())
+        m_session.send(net::GameOver{*winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
+    m_session.closeAfterEnd();
     setPhase(Phase::Idle);
+    if (m_replaying) {
+        // What came from the other side after the end was kept last; it comes now, as it did.
+        for (; m_nextFrame && !m_nextFrame->done(); m_nextFrame->next())
+            if (const std::optional<net::Message> message = recordedMessage(m_nextFrame->frame().bytes))
+                showLate(*message);
+    }
     m_controller.endMatch(winner);
     if (tell && !notice.isEmpty() && onNotice)
         onNotice(notice);
@@ -303,8 +326,15 @@ void NetworkMatch::receive(const net::Message& message)
         begin(*start);
         return;
     }
-    if (!active())
+    if (!active()) {
+        // The other side played on until it heard of the end: its last frames still count. Only
+        // what it shows of its well: the end itself was this side's to say.
+        if (m_session.draining() && m_phase == Phase::Idle && showsOtherWell(message)) {
+            record(message);
+            showLate(message);
+        }
         return;
+    }
     // A pause while paused, or a continue while running, changes nothing and is not kept.
     const SessionState state = m_model.session().state;
     const bool noChange = (std::holds_alternative<net::Pause>(message) && (state != SessionState::Running || m_toppedOut))
@@ -369,6 +399,20 @@ void NetworkMatch::peerLied(const QString& why)
     finish(PlayerId::One, net::Ending::Left, why + QStringLiteral(" You win by forfeit."));
 }
 
+void NetworkMatch::showLate(const net::Message& message)
+{
+    if (const auto* piece = std::get_if<net::Piece>(&message))
+        showPiece(*piece);
+    else if (const auto* well = std::get_if<net::Well>(&message))
+        showWell(*well);
+    else if (const auto* counters = std::get_if<net::Counters>(&message))
+        showCounters(*counters);
+    else
+        return;
+    // No step follows to bring the other well up to date.
+    m_controller.view().refreshWell(PlayerId::Two);
+}
+
 void NetworkMatch::showPiece(const net::Piece& m)
 {
     Player& p2 = m_controller.game().player(PlayerId::Two);
@@ -424,8 +468,10 @@ void NetworkMatch::showCounters(const net::Counters& m)
 void NetworkMatch::connectionFailed(const QString& reason)
 {
     if (m_phase == Phase::Playing) {
-        record(net::Leave{});
-        finish(PlayerId::One, net::Ending::Left, reason + QStringLiteral(" You win by forfeit."));
+        // A side that stops hearing the other cannot tell which of them stalled or lost the
+        // line: nobody wins, and the replay ends where the recording does.
+        finish(std::nullopt, net::Ending::Left,
+               QStringLiteral("Connection lost. %1 The match ends with no winner.").arg(reason));
         return;
     }
     setPhase(Phase::Idle);
@@ -480,20 +526,6 @@ bool NetworkMatch::record(const net::Message& message)
     // The replay keeps the frame without its two bytes of length: its own length byte says it.
     return onArrived(std::vector<unsigned char>(frame.begin() + 2, frame.end()), m_controller.stepsSinceStart());
 }
-
-namespace {
-
-// A recorded frame as the message it was; nothing when it is not one a match records.
-std::optional<net::Message> recordedMessage(std::span<const unsigned char> bytes)
-{
-    const std::string_view frame(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::optional<net::Message> message = net::decodeBody(frame);
-    if (!message || !changesMatch(*message))
-        return std::nullopt;
-    return message;
-}
-
-}  // namespace
 
 void NetworkMatch::playBack(Replay replay)
 {

@@ -7,7 +7,10 @@
 //
 // Life: idle, then hosting or joining (waiting for the other side), then playing, then idle
 // again when the match ends (a stack at the top, Stop on either side, the connection lost). The
-// step timers run apart on the two machines; nothing here waits for the network.
+// step timers run apart on the two machines; nothing here waits for the network. The side that
+// ends the match still takes what the other side sent before it heard of the end, so both
+// screens show the same last counters. A lost connection ends the match with no winner on
+// either side: neither can tell who stalled.
 //
 // A match is kept as a replay from this machine's view: its own actions by step and every frame
 // that changed the match as it arrived, with the steps run before it (onArrived). Played back
@@ -56,11 +59,12 @@ public:
     void setSeeds(std::optional<std::pair<std::uint64_t, std::uint64_t>> seeds) { m_fixedSeeds = seeds; }
 
     // Recorders hear of every frame that changes the match as it arrives (type and body, as it
-    // travelled without its length) with the steps this machine had run; a connection lost in
-    // the match comes as the Leave it amounts to. Heartbeats never come, nor a pause or a
-    // continue that changed nothing. The recorder answers whether it has room for more than a
-    // last Leave: when it has not, the match is closed, so that its replay stays one the reader
-    // takes.
+    // travelled without its length) with the steps this machine had run, and of the other
+    // side's last frames that arrive once the match has ended here (after the game went idle:
+    // they belong to the match just ended). A lost connection adds nothing. Heartbeats never
+    // come, nor a pause or a continue that changed nothing. The recorder answers whether it has
+    // room for more than a last Leave: when it has not, the match is closed, so that its replay
+    // stays one the reader takes.
     std::function<bool(std::vector<unsigned char> frame, std::int64_t steps)> onArrived;
 
     // Plays back REPLAY, a network match kept on this machine, with no network: starts it from
@@ -103,11 +107,14 @@ private:
     void showPiece(const net::Piece& piece);
     void showWell(const net::Well& well);
     void showCounters(const net::Counters& counters);
+    // A frame the other side sent before it heard of the end.
+    void showLate(const net::Message& message);
 
     // The host's decisions.
     void settleRubble(int ownRowsRemoved);
     void applyLevelRule(bool rowsRemoved);
-    void finish(PlayerId winner, net::Ending how, const QString& notice = {});
+    // WINNER none: the connection was lost and nobody wins.
+    void finish(std::optional<PlayerId> winner, net::Ending how, const QString& notice = {});
 
     GameController& m_controller;
     GameModel& m_model;

@@ -4,6 +4,7 @@
 #include "game/store/extras.h"
 #include "game/store/scorereplays.h"
 #include "game/window/gamecontroller.h"
+#include "game/window/helptopic.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/menuitem.h"
 #include "game/window/networkmatch.h"
@@ -16,6 +17,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QTimer>
 
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int kSpeeds[3] = {1, 2, 4};
 constexpr const char* kSpeedValue = "replayspeed";
+// The folder a replay was last saved to or opened from, in drive form.
+constexpr const char* kFolderValue = "replayfolder";
 
 ReplayPlayers playersOf(PlayMode mode)
 {
@@ -38,7 +43,46 @@ ReplayPlayers playersOf(PlayMode mode)
 
 const char* const kFilter = "Brikx replays (*.brp);;All files (*)";
 
+// Qt's own file dialog on every desktop, so that both look and behave alike.
+void prepareDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QString::fromLatin1(kFilter));
+    dialog.setObjectName(QStringLiteral("replayFileDialog"));
+}
+
 }  // namespace
+
+QString ReplayItems::withExtension(const QString& file)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    return file + QStringLiteral(".brp");
+}
+
+QString ReplayItems::startFolder()
+{
+    const std::string kept = extras::read(kFolderValue);
+    if (!kept.empty()) {
+        try {
+            const QString host = QString::fromStdString(winpath::toHost(kept).string());
+            if (QFileInfo(host).isDir())
+                return host;
+        } catch (const Exception&) {
+            // A folder that no longer makes a path is forgotten: the documents folder it is.
+        }
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void ReplayItems::keepFolder(const QString& file)
+{
+    // A store that cannot be written costs only the remembering.
+    try {
+        extras::write(kFolderValue, winpath::fromHost(QFileInfo(file).absolutePath().toStdString()));
+    } catch (const Exception&) {
+    }
+}
 
 ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& extras, HighScoresWindow& scores,
                          QObject* parent)
@@ -113,13 +157,16 @@ void ReplayItems::attachNetwork(NetworkMatch& match)
 {
     m_network = &match;
     match.onArrived = [this](std::vector<unsigned char> frame, std::int64_t steps) {
-        if (!m_recording || m_recording->players != ReplayPlayers::Network || !m_model.session().inProgress())
+        // The other side's last frames come after the end here: they close the match just kept.
+        const bool inProgress = m_model.session().inProgress();
+        std::optional<Replay>& into = inProgress ? m_recording : m_last;
+        if (!into || into->players != ReplayPlayers::Network)
             return true;
         // The last place is kept for the Leave that closes a match which filled the others.
-        if (m_recording->frames.size() >= kMaxReplayFrames)
+        if (into->frames.size() >= kMaxReplayFrames)
             return false;
-        m_recording->frames.push(steps, std::uint32_t(m_recording->actions.size()), frame);
-        return m_recording->frames.size() + 1 < kMaxReplayFrames;
+        into->frames.push(steps, std::uint32_t(into->actions.size()), frame);
+        return into->frames.size() + 1 < kMaxReplayFrames;
     };
 }
 
@@ -260,21 +307,29 @@ void ReplayItems::replayLastClick()
 
 void ReplayItems::saveClick()
 {
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save replay"),
-                                                        QString(), QString::fromLatin1(kFilter), nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save replay"), startFolder());
+    prepareDialog(dialog);
+    offerHelp(dialog, nullptr, m_model, QStringLiteral("replays"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds it before it asks whether to replace a file, so it asks of the right one.
+    dialog.setDefaultSuffix(QStringLiteral("brp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString chosen = withExtension(dialog.selectedFiles().constFirst());
+    keepFolder(chosen);
     saveTo(winpath::fromHost(chosen.toStdString()));
 }
 
 void ReplayItems::openClick()
 {
-    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Open replay"),
-                                                        QString(), QString::fromLatin1(kFilter), nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Open replay"), startFolder());
+    prepareDialog(dialog);
+    offerHelp(dialog, nullptr, m_model, QStringLiteral("replays"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    keepFolder(chosen);
     openFrom(winpath::fromHost(chosen.toStdString()));
 }
 

@@ -65,7 +65,14 @@ public:
     // whose message says what is wrong with it.
     void openFrom(const std::string& file);
 
-    // Handlers of the items; the file items ask for a file first.
+    // FILE with ".brp" added when its name has no extension; others are left as they are.
+    static QString withExtension(const QString& file);
+    // Where the file items' dialogs start: the folder of the file saved or opened last, kept in
+    // the Extras subkey ("replayfolder"), while it exists; else the desktop's documents folder.
+    static QString startFolder();
+
+    // Handlers of the items; the file items ask for a file first (Save adds ".brp" to a name
+    // with no extension).
     void replayLastClick();
     void saveClick();
     void openClick();
@@ -83,6 +90,7 @@ private:
     void watchRanked(int row);
     // The recording holds what a replay can: the game is stopped.
     void full();
+    static void keepFolder(const QString& file);
 
     GameController& m_controller;
     GameModel& m_model;
