@@ -79,7 +79,6 @@ private:
     void started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap);
     void sessionChanged();
     void showState();
-    void watchRanked(int row);
 
     GameController& m_controller;
     GameModel& m_model;
