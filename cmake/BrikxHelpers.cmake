@@ -17,7 +17,7 @@ endfunction()
 
 # Every unit test program, and those of code that starts threads: the targets unit_tests and
 # threaded_tests build them (with what they run) for the sanitizer builds, and their cases carry
-# the CTest labels "unit" and "threads".
+# the CTest label "unit" or "unit-threads".
 add_custom_target(unit_tests)
 add_custom_target(threaded_tests)
 
@@ -35,14 +35,16 @@ function(brikx_test name)
   target_compile_definitions(${name} PRIVATE "BRIKX_TEST_ENV=\"${env}\""
                                              "BRIKX_ISOLATION_DIR=\"${BRIKX_ISOLATION_DIR}\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(labels unit)
+  # One label a test (a list would not pass through gtest_discover_tests): CTest's -L takes a
+  # regular expression, so "unit" finds both kinds and "threads" the second.
+  set(label unit)
   add_dependencies(unit_tests ${name})
   if(T_THREADS)
-    list(APPEND labels threads)
+    set(label unit-threads)
     add_dependencies(threaded_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED isolation LABELS "${labels}")
+                       PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED isolation LABELS ${label})
 endfunction()
 
 # brikx_test_at_scale2(NAME FILTER): runs the tests of the test program NAME that FILTER (a
