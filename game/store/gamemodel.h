@@ -35,9 +35,6 @@ struct Session {
     std::string handicapLines = "0";
 
     bool inProgress() const { return state != SessionState::Idle; }
-    // Whether a person plays player 2 (no one does in a one-player game; the keys still act on
-    // player 2's piece left over from a match, unless the computer played it).
-    bool personPlaysTwo() const { return mode == PlayMode::People; }
 };
 
 class GameModel {

@@ -10,7 +10,9 @@
 #include "game/window/scaledstage.h"
 #include "game/window/window_testsupport.h"
 #include "game/store/feel.h"
+#include "media/eventloop_testsupport.h"
 #include "toolkit/joystick.h"
+#include "toolkit/timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -484,6 +486,76 @@ TEST_F(FeelWindowTest, ALargerWindowShowsTheSceneScaledByWholeFactorsCentredOnBl
     choose([](FeelChoices& c) { c.resizable = false; });
     EXPECT_EQ(m_window->client()->size(), QSize(641, 481)) << "the fixed window again";
     EXPECT_FALSE(m_window->feelItems().stage().isVisible());
+}
+
+// The scaled picture follows every change of the scene, though it is drawn only on a change:
+// after each move, fall, landing and caption, every pixel of the scene is its square on the
+// stage; and while nothing changes, the stage draws nothing.
+TEST_F(FeelWindowTest, TheScaledSceneFollowsEveryChangeAndIsDrawnOnlyOnOne)
+{
+    showWindow();
+    choose([](FeelChoices& c) { c.resizable = true; });
+    const QSize client(1300, 1000);
+    m_window->resize(client + (m_window->size() - m_window->client()->size()));
+    QApplication::processEvents();
+    ScaledStage& stage = m_window->feelItems().stage();
+    ASSERT_TRUE(stage.isVisible());
+    ASSERT_EQ(stage.factor(), 2);
+    const QRect place = ScaledStage::placeFor(client, {641, 481}, 2);
+    // Lets the paints asked for happen and the stage copy them.
+    auto settle = [] {
+        for (int i = 0; i < 4; ++i)
+            brikx::test::pumpEvents(5);
+    };
+    auto expectFollows = [&](const char* what) {
+        SCOPED_TRACE(what);
+        settle();
+        const QImage scene = m_window->scene->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = brikx::test::snapshot(*m_window);
+        int wrong = 0;
+        for (int y = 0; y < scene.height(); ++y)
+            for (int x = 0; x < scene.width(); ++x)
+                if (shot.pixel(place.topLeft() + QPoint(x, y) * 2) != scene.pixel(x, y)
+                    || shot.pixel(place.topLeft() + QPoint(x, y) * 2 + QPoint(1, 1)) != scene.pixel(x, y))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << "pixels of the scene not as on the stage";
+    };
+
+    m_window->onePlayerClick();
+    m_window->controller().stepTimer().setEnabled(false);
+    expectFollows("started");
+    const int x = piece(PlayerId::One).x;
+    key(Qt::Key_Right);
+    ASSERT_EQ(piece(PlayerId::One).x, x + 1);
+    expectFollows("moved right");
+    key(Qt::Key_Up);
+    expectFollows("turned");
+    m_window->controller().step();
+    m_window->controller().step();
+    expectFollows("fell two rows");
+    auto landed = [&] {
+        for (int y = 1; y <= 20; ++y)
+            for (int cx = 1; cx <= 10; ++cx)
+                if (player(PlayerId::One).playfield.cell(cx, y))
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 40 && !landed(); ++i)
+        m_window->controller().step();
+    ASSERT_TRUE(landed());
+    expectFollows("landed, a new piece at the top and the next one shown");
+
+    m_window->pauseClick();
+    expectFollows("paused, its caption shown");
+    settle();
+    const long long renewals = stage.renewals();
+    brikx::test::pumpEvents(300);
+    EXPECT_EQ(stage.renewals(), renewals) << "nothing changed, nothing drawn";
+    m_window->pauseClick();
+    expectFollows("going on, the caption gone");
+    m_window->stopClick();
+    expectFollows("stopped");
+    choose([](FeelChoices& c) { c.resizable = false; });
 }
 
 }  // namespace

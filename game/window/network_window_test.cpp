@@ -10,6 +10,7 @@
 #include "game/window/networkmatch.h"
 #include "game/window/replayitems.h"
 #include "game/window/window_testsupport.h"
+#include "media/eventloop_testsupport.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
 
@@ -31,15 +32,6 @@ namespace {
 
 using namespace brikx;
 using namespace brikx::engine;
-
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QString message(GameWindow& w, PlayerId who) { return w.panel(who).messageLabel->text().trimmed(); }
 
@@ -65,7 +57,7 @@ protected:
         QString why;
         ASSERT_TRUE(match(host()).host(0, &why, 0)) << why.toStdString();
         match(joiner()).join(QStringLiteral("127.0.0.1"), match(host()).listeningPort());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(test::spinUntil([&] {
             return m_model.session().inProgress() && m_joinerModel.session().inProgress()
                 && joiner().game().player(PlayerId::Two).piece.present
                 && host().game().player(PlayerId::Two).piece.present;
@@ -119,8 +111,8 @@ TEST_F(NetworkWindowTest, TheItemsComeInExtrasAndWaitForNoGame)
     items.joinItem->trigger();
     items.joinDialog().addressField->setText(QStringLiteral("localhost:1"));
     items.joinDialog().joinClick();
-    ASSERT_TRUE(waitFor([&] { return match(host()).phase() == NetworkMatch::Phase::Idle; }));
-    EXPECT_TRUE(waitFor([&] { return items.joinDialog().statusLabel->text().contains("Could not reach"); }))
+    ASSERT_TRUE(test::spinUntil([&] { return match(host()).phase() == NetworkMatch::Phase::Idle; }));
+    EXPECT_TRUE(test::spinUntil([&] { return items.joinDialog().statusLabel->text().contains("Could not reach"); }))
         << items.joinDialog().statusLabel->text().toStdString();
     EXPECT_EQ(extras::read(names::kNetJoin), "localhost:1");
     EXPECT_EQ(readSetting(names::kNetJoin), "") << "not among the settings key's own values";
@@ -147,7 +139,7 @@ TEST_F(NetworkWindowTest, TheJoinDialogListsMatchesFoundOnTheLoopback)
     dialog.setDiscovery(discoveryPort, {QHostAddress(QHostAddress::LocalHost)});
     joiner().networkItems().joinItem->trigger();
     dialog.addressField->setText(QStringLiteral("typed-by-hand"));
-    ASSERT_TRUE(waitFor([&] { return dialog.matchesList->count() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog.matchesList->count() == 1; }));
     const QString where = QStringLiteral("127.0.0.1:%1").arg(match(host()).listeningPort());
     EXPECT_TRUE(dialog.matchesList->item(0)->text().contains(where)) << dialog.matchesList->item(0)->text().toStdString();
     EXPECT_EQ(dialog.addressField->text(), "typed-by-hand") << "a match found fills nothing by itself";
@@ -156,7 +148,7 @@ TEST_F(NetworkWindowTest, TheJoinDialogListsMatchesFoundOnTheLoopback)
     dialog.matchesList->item(0)->setSelected(true);
     EXPECT_EQ(dialog.addressField->text(), where);
     dialog.joinButton->click();
-    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().inProgress() && m_model.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return m_joinerModel.session().inProgress() && m_model.session().inProgress(); }));
     EXPECT_FALSE(dialog.isVisible()) << "the dialog closes once the match runs";
     EXPECT_FALSE(host().networkItems().hostDialog().isVisible());
 }
@@ -199,7 +191,7 @@ TEST_F(NetworkWindowTest, RubbleSentByOneAppearsOnTheOtherAtItsLanding)
     h.piece.SetShape('d', 1);
     stepToLanding(host());
     EXPECT_EQ(h.lines, 4);
-    ASSERT_TRUE(waitFor([&] { return joiner().game().RubbleBalance() == -4; }));
+    ASSERT_TRUE(test::spinUntil([&] { return joiner().game().RubbleBalance() == -4; }));
 
     stepToLanding(joiner());
     const Playfield& own = joiner().game().player(PlayerId::One).playfield;
@@ -257,7 +249,7 @@ TEST_F(NetworkWindowTest, TheHostRaisesTheSharedLevel)
     j.piece.SetShape('d', 1);
     stepToLanding(joiner());  // 8 lines: 20 of both together, once the host's step counts them
     host().controller().step();
-    ASSERT_TRUE(waitFor([&] { return joiner().game().player(PlayerId::One).level == 2; }));
+    ASSERT_TRUE(test::spinUntil([&] { return joiner().game().player(PlayerId::One).level == 2; }));
     EXPECT_EQ(host().game().player(PlayerId::One).level, 2);
     EXPECT_EQ(joiner().controller().stepTimer().interval(), 930);
     EXPECT_EQ(host().controller().stepTimer().interval(), 930);
@@ -267,10 +259,10 @@ TEST_F(NetworkWindowTest, EitherSidePausesAndContinuesBoth)
 {
     startMatch();
     joiner().pauseClick();
-    ASSERT_TRUE(waitFor([&] { return m_model.session().state == SessionState::Paused; }));
+    ASSERT_TRUE(test::spinUntil([&] { return m_model.session().state == SessionState::Paused; }));
     EXPECT_EQ(message(host(), PlayerId::One), "PAUSED");
     host().pauseClick();
-    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().state == SessionState::Running; }));
+    ASSERT_TRUE(test::spinUntil([&] { return m_joinerModel.session().state == SessionState::Running; }));
     EXPECT_EQ(m_model.session().state, SessionState::Running);
 }
 
@@ -292,12 +284,12 @@ TEST_F(NetworkWindowTest, TheFirstStackAtTheTopLosesOnBothScreens)
     startMatch();
     brikx::test::fillRow(joiner().game().player(PlayerId::One).playfield, 1, 1);
     joiner().controller().step();
-    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
     EXPECT_EQ(message(host(), PlayerId::One), "YOU WIN!");
     EXPECT_EQ(message(host(), PlayerId::Two), "GAME OVER!");
     EXPECT_EQ(message(joiner(), PlayerId::One), "GAME OVER!");
     EXPECT_EQ(message(joiner(), PlayerId::Two), "YOU WIN!");
-    EXPECT_TRUE(waitFor([&] { return match(joiner()).phase() == NetworkMatch::Phase::Idle; }));
+    EXPECT_TRUE(test::spinUntil([&] { return match(joiner()).phase() == NetworkMatch::Phase::Idle; }));
     EXPECT_FALSE(match(host()).session().connected());
     EXPECT_EQ(joiner().networkItems().noticeBox(), nullptr) << "an ordinary end needs no words";
     brikx::test::saveScreenshot(brikx::test::snapshot(host()), "network_host_wins");
@@ -308,7 +300,7 @@ TEST_F(NetworkWindowTest, StopOnOneSideIsAWinByForfeitOnTheOther)
 {
     startMatch();
     host().stopClick();
-    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress(); }));
     EXPECT_EQ(message(joiner(), PlayerId::One), "YOU WIN!");
     QMessageBox* box = joiner().networkItems().noticeBox();
     ASSERT_NE(box, nullptr);
@@ -622,7 +614,7 @@ TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
             QApplication::processEvents();
         }
     }
-    ASSERT_TRUE(waitFor([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
     settle();
 
     for (GameWindow* w : sides) {

@@ -87,7 +87,6 @@ private:
     void started(bool twoPlayers, PlayMode mode, const std::optional<Handicap>& handicap);
     void sessionChanged();
     void showState();
-    void watchRanked(int row);
     // The recording holds what a replay can: the game is stopped.
     void full();
     static void keepFolder(const QString& file);
