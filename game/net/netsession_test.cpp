@@ -256,14 +256,14 @@ TEST(NetSessionTest, AClientWithoutAHelloIsLetGoAtTheDeadlineWhateverItSends)
         while (host.dropped.isEmpty() && sent < 200) {
             if (!c.every.empty())
                 squatter.write(c.every);
-            waitFor([] { return false; }, 50);
+            test::spinUntil([] { return false; }, 50);
             ++sent;
         }
         EXPECT_NE(host.dropped.toStdString().find("no hello"), std::string::npos) << host.dropped.toStdString();
         EXPECT_TRUE(squatter.closedByPeer());
         Side joiner;
         joiner.session.join(QStringLiteral("127.0.0.1"), port);
-        EXPECT_TRUE(waitFor([&] { return host.ready && joiner.ready; }));
+        EXPECT_TRUE(test::spinUntil([&] { return host.ready && joiner.ready; }));
     }
 }
 
@@ -275,13 +275,13 @@ TEST(NetSessionTest, APauseFloodEndsTheMatchWithWords)
     const quint16 port = hostOn(host);
     RawClient client(port);
     client.write(encode(ourHello(Role::Joiner)));
-    ASSERT_TRUE(waitFor([&] { return host.ready; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.ready; }));
     host.session.send(Start{});
     std::string flood;
     for (int i = 0; i < 10'000; ++i)
         flood += encode(i % 2 ? Message(Continue{}) : Message(Pause{}));
     client.write(flood);
-    ASSERT_TRUE(waitFor([&] { return !host.failed.isEmpty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !host.failed.isEmpty(); }));
     EXPECT_NE(host.failed.toStdString().find("faster than any person"), std::string::npos) << host.failed.toStdString();
     EXPECT_LE(host.messages.size(), std::size_t(kMaxPauseChanges));
     EXPECT_TRUE(client.closedByPeer());

@@ -367,10 +367,10 @@ TEST_F(NetworkWindowTest, AHostilePeersFloodClosesTheMatchWithWords)
         SCOPED_TRACE(c.what);
         HostilePeer peer;
         match(joiner()).join(QStringLiteral("127.0.0.1"), peer.port());
-        ASSERT_TRUE(waitFor([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
         joiner().controller().stepTimer().setEnabled(false);
         peer.send(c.flood);
-        ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress(); }));
         QMessageBox* box = joiner().networkItems().noticeBox();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->text().contains(QString::fromLatin1(c.words))) << box->text().toStdString();
@@ -402,7 +402,7 @@ TEST_F(NetworkWindowTest, TheHostDialogListensOnEnterAndAfterAFinishedMatch)
     const auto reachable = [](quint16 port) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port);
-        const bool reached = waitFor([&] { return probe.state() == QAbstractSocket::ConnectedState; }, 2000);
+        const bool reached = test::spinUntil([&] { return probe.state() == QAbstractSocket::ConnectedState; }, 2000);
         probe.abort();
         return reached;
     };
@@ -426,14 +426,14 @@ TEST_F(NetworkWindowTest, TheHostDialogListensOnEnterAndAfterAFinishedMatch)
         EXPECT_EQ(match(host()).phase(), NetworkMatch::Phase::Hosting);
 
         match(joiner()).join(QStringLiteral("127.0.0.1"), port);
-        ASSERT_TRUE(waitFor([&] { return m_model.session().inProgress() && m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return m_model.session().inProgress() && m_joinerModel.session().inProgress(); }));
         EXPECT_FALSE(dialog.isVisible()) << "it closes when the match starts";
         for (GameWindow* w : {&host(), &joiner()})
             w->controller().stepTimer().setEnabled(false);
         brikx::test::fillRow(joiner().game().player(PlayerId::One).playfield, 1, 1);
         joiner().controller().step();
-        ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
-        ASSERT_TRUE(waitFor([&] { return !match(host()).session().connected(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !match(host()).session().connected(); }));
     }
     // And the port of the last round is free again, but a new Listen takes it.
     items.hostItem->trigger();
@@ -458,15 +458,15 @@ TEST_F(NetworkWindowTest, ALostConnectionEndsTheMatchWithNoWinnerEitherWay)
         // The other side: a joiner that says hello and then nothing more.
         QTcpSocket peer;
         peer.connectToHost(QHostAddress::LocalHost, match(host()).listeningPort());
-        ASSERT_TRUE(waitFor([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(test::spinUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
         const std::string hello = net::encode(net::ourHello(net::Role::Joiner));
         peer.write(hello.data(), qint64(hello.size()));
-        ASSERT_TRUE(waitFor([&] { return m_model.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return m_model.session().inProgress(); }));
         host().controller().stepTimer().setEnabled(false);
         host().controller().step();
         if (!silent)
             peer.abort();
-        ASSERT_TRUE(waitFor([&] { return !m_model.session().inProgress(); }, net::kSilenceMs + 3000));
+        ASSERT_TRUE(test::spinUntil([&] { return !m_model.session().inProgress(); }, net::kSilenceMs + 3000));
 
         QMessageBox* box = host().networkItems().noticeBox();
         ASSERT_NE(box, nullptr);
@@ -499,11 +499,11 @@ TEST_F(NetworkWindowTest, PausesThatChangeNothingAreNotKept)
 {
     HostilePeer peer;
     match(joiner()).join(QStringLiteral("127.0.0.1"), peer.port());
-    ASSERT_TRUE(waitFor([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
     joiner().controller().stepTimer().setEnabled(false);
     peer.send(net::encode(net::Continue{}) + net::encode(net::Pause{}) + net::encode(net::Pause{})
               + net::encode(net::Pause{}) + net::encode(net::Continue{}) + net::encode(net::Leave{}));
-    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress(); }));
     const auto& kept = joiner().replayItems().lastGame();
     ASSERT_TRUE(kept);
     std::vector<unsigned char> types;
@@ -538,8 +538,8 @@ TEST_F(NetworkWindowTest, BothWindowsShowTheSameFinalCountersWhoeverEndsTheMatch
         // The other side plays on for a step before the end reaches it.
         other.controller().step();
         other.controller().step();
-        ASSERT_TRUE(waitFor([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
-        ASSERT_TRUE(waitFor([&] { return !match(host()).session().connected() && !match(joiner()).session().connected(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !match(host()).session().connected() && !match(joiner()).session().connected(); }));
 
         for (auto [mine, theirs] : {std::pair{&host(), &joiner()}, std::pair{&joiner(), &host()}}) {
             const Player& own = mine->game().player(PlayerId::One);
