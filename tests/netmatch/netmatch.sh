@@ -78,6 +78,19 @@ idle() {
   awk -v d="$darkest" 'BEGIN { exit !(d < 0.25) }'
 }
 black_pixels() { /usr/bin/convert "$1" -fill white +opaque '#000000' -fill black -opaque '#000000' -negate -format '%[fx:round(mean*w*h)]' info:; }
+# A host and a joiner of a new match on a free port, the match started: sets port, host_pid,
+# host, joiner_pid and joiner. WHICH names the match in a failure.
+start_match() {
+  port=$(free_port) || fail "no free port"
+  start "$host_prefix" "--host=$port"
+  host_pid=$started_pid
+  host=$(wait_window_of "$host_pid" BRIKX) || fail "no game window at --host"
+  wait_for 100 listening "$port" || fail "the host does not listen on $port"
+  start "$joiner_prefix" "--join=127.0.0.1:$port"
+  joiner_pid=$started_pid
+  joiner=$(wait_window_of "$joiner_pid" BRIKX) || fail "no game window at --join ($(running "$joiner_pid"))"
+  wait_for 100 gone "$host_pid" "Host a network match" || fail "the $1 match did not start"
+}
 
 # ---- a match to its end ----
 port=$(free_port) || fail "no free port"
@@ -137,15 +150,7 @@ kill "$host_pid" "$joiner_pid"
 wait "$host_pid" "$joiner_pid" 2>/dev/null || true
 
 # ---- the joiner's game killed during a match ----
-port=$(free_port) || fail "no free port"
-start "$host_prefix" "--host=$port"
-host_pid=$started_pid
-host=$(wait_window_of "$host_pid" BRIKX) || fail "no game window at --host"
-wait_for 100 listening "$port" || fail "the host does not listen on $port"
-start "$joiner_prefix" "--join=127.0.0.1:$port"
-joiner_pid=$started_pid
-wait_window_of "$joiner_pid" BRIKX >/dev/null || fail "no game window at --join ($(running "$joiner_pid"))"
-wait_for 100 gone "$host_pid" "Host a network match" || fail "the second match did not start"
+start_match second
 sleep 2
 kill -KILL "$joiner_pid"
 killed_at=$(date +%s%N)
@@ -170,15 +175,7 @@ kill "$host_pid"
 wait "$host_pid" 2>/dev/null || true
 
 # ---- the joiner stalls during a match ----
-port=$(free_port) || fail "no free port"
-start "$host_prefix" "--host=$port"
-host_pid=$started_pid
-host=$(wait_window_of "$host_pid" BRIKX) || fail "no game window at --host"
-wait_for 100 listening "$port" || fail "the host does not listen on $port"
-start "$joiner_prefix" "--join=127.0.0.1:$port"
-joiner_pid=$started_pid
-joiner=$(wait_window_of "$joiner_pid" BRIKX) || fail "no game window at --join ($(running "$joiner_pid"))"
-wait_for 100 gone "$host_pid" "Host a network match" || fail "the third match did not start"
+start_match third
 xdotool windowmove "$host" 0 0 2>/dev/null || true
 xdotool windowmove "$joiner" 660 0 2>/dev/null || true
 sleep 2
