@@ -310,7 +310,7 @@ TEST_F(ExtractPackageTest, HostileNamesAreRefusedBeforeAnythingIsWrittenForThem)
         "..\\evil.txt", "midi\\..\\..\\evil.txt", "..", ".\\evil.txt", "midi\\.\\evil.txt",
         "C:\\evil.txt", "C:evil.txt", "midi:stream", "\\evil.txt", "/evil.txt", "//host/share/evil.txt",
         "midi\\\\evil.txt", "midi\\", "midi/", " \\evil.txt", "...\\evil.txt",
-        "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\x01" "b", "a\tb", "CON", "midi\\nul.txt", "LPT1.log",
+        "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", ("a\x01" "b"), "a\tb", "CON", "midi\\nul.txt", "LPT1.log",
     };
     // Everything on drive C: but the target's tree and the archive.
     const auto outside = [&] {

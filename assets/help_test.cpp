@@ -76,3 +76,43 @@ TEST(HelpFile, TheViewerShowsEveryTopicTheGameNeedsExplained)
     brikx::test::pumpEvents(50);
     EXPECT_TRUE(viewer.grab().save(dir + "/help_keys.png"));
 }
+
+// Every topic is reached from the contents page: a topic that only another topic links to is
+// one a reader of the contents never finds.
+TEST(HelpFile, EveryTopicIsLinkedFromTheContents)
+{
+    const QString text = helpText();
+    const qsizetype firstTopic = text.indexOf(QStringLiteral("<h2>"));
+    ASSERT_GT(firstTopic, 0);
+    const QString contents = text.left(firstTopic);
+    std::set<QString> linked;
+    for (const auto& m : QRegularExpression(R"re(<a href="#([^"]+)")re").globalMatch(contents))
+        linked.insert(m.captured(1));
+    std::set<QString> topics;
+    for (const auto& m : QRegularExpression(R"re(<h2><a name="([^"]+)")re").globalMatch(text))
+        topics.insert(m.captured(1));
+    for (const QString& topic : topics)
+        EXPECT_TRUE(linked.count(topic)) << topic.toStdString() << " is not in the contents";
+
+    // The Extras features each have a topic of their own, with what a player must know.
+    brikx::test::ensureApp();
+    brikx::HelpViewer viewer;
+    ASSERT_TRUE(viewer.showContents(kHelpFile));
+    const QString plain = viewer.browser()->toPlainText();
+    const struct {
+        const char* topic;
+        const char* mentions;
+    } extras[] = {
+        {"extras", "Help on Extras"},   {"harddrop", "Space"},        {"turnback", "anticlockwise"},
+        {"shadow", "faint copy"},       {"holdingpause", "Pause holds the pieces"},
+        {"ownrepeat", "170 and 50"},    {"focuspause", "minimised"},  {"controls", "Cancel"},
+        {"fullscreen", "F11"},          {"quickstart", "F2"},         {"computer", "Watch the computer play"},
+        {"network", "forfeit"},         {"network", "connection was lost"}, {"replays", ".brp"},
+        {"replays", "Watch"},
+    };
+    for (const auto& t : extras) {
+        EXPECT_TRUE(topics.count(QString::fromLatin1(t.topic))) << t.topic;
+        EXPECT_TRUE(viewer.jump(kHelpFile, t.topic)) << t.topic;
+        EXPECT_TRUE(plain.contains(QString::fromLatin1(t.mentions))) << t.mentions;
+    }
+}

@@ -15,12 +15,19 @@ function(brikx_isolate)
     ENVIRONMENT_MODIFICATION "HOME=set:${BRIKX_ISOLATION_DIR}/home;XDG_RUNTIME_DIR=set:${BRIKX_ISOLATION_DIR}/runtime;XDG_DATA_HOME=unset:;XDG_CONFIG_HOME=unset:;XDG_CACHE_HOME=unset:;XDG_STATE_HOME=unset:")
 endfunction()
 
-# brikx_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV "K=V" ...])
+# Every unit test program, and those of code that starts threads: the targets unit_tests and
+# threaded_tests build them (with what they run) for the sanitizer builds, and their cases carry
+# the CTest label "unit" or "unit-threads".
+add_custom_target(unit_tests)
+add_custom_target(threaded_tests)
+
+# brikx_test(NAME [THREADS] SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV "K=V" ...])
 # A GoogleTest program whose cases CTest runs one by one, headless: its main (test_main.cpp)
 # sets the Qt offscreen platform, SDL's dummy audio driver, BRIKX_BIN and the ENV entries,
 # so no test needs a display or a sound card unless it asks, and gives it the tests' own HOME.
+# THREADS marks the tests of code that starts threads of its own, run under ThreadSanitizer.
 function(brikx_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
   set(env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BRIKX_BIN=${CMAKE_BINARY_DIR}/bin ${T_ENV})
@@ -28,7 +35,16 @@ function(brikx_test name)
   target_compile_definitions(${name} PRIVATE "BRIKX_TEST_ENV=\"${env}\""
                                              "BRIKX_ISOLATION_DIR=\"${BRIKX_ISOLATION_DIR}\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED isolation)
+  # One label a test (a list would not pass through gtest_discover_tests): CTest's -L takes a
+  # regular expression, so "unit" finds both kinds and "threads" the second.
+  set(label unit)
+  add_dependencies(unit_tests ${name})
+  if(T_THREADS)
+    set(label unit-threads)
+    add_dependencies(threaded_tests ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED isolation LABELS ${label})
 endfunction()
 
 # brikx_test_at_scale2(NAME FILTER): runs the tests of the test program NAME that FILTER (a
@@ -36,7 +52,7 @@ endfunction()
 # device pixels, as on a HiDPI screen. Those tests name their screenshots with "@2x".
 function(brikx_test_at_scale2 name filter)
   add_test(NAME ${name}.scale2 COMMAND ${name} --gtest_filter=${filter})
-  set_tests_properties(${name}.scale2 PROPERTIES TIMEOUT 300 ENVIRONMENT QT_SCALE_FACTOR=2)
+  set_tests_properties(${name}.scale2 PROPERTIES TIMEOUT 300 ENVIRONMENT QT_SCALE_FACTOR=2 LABELS unit)
   brikx_isolate(${name}.scale2)
 endfunction()
 

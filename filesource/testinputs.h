@@ -60,8 +60,13 @@ inline std::vector<std::uint8_t> generatedInput(const std::string& kind, std::si
         }
     } else if (kind == "runs") {
         static const std::size_t lengths[] = {1, 2, 3, 14, 15, 16, 17, 18, 19, 4094, 4095, 4096, 4111, 4112};
-        while (data.size() < size)
-            data.insert(data.end(), g.below(8) == 0 ? g.below(5000) + 1 : lengths[g.below(14)], g.byte());
+        while (data.size() < size) {
+            // In this order, as the recorded streams were made: a call's arguments are taken in
+            // an order each compiler chooses.
+            const std::uint8_t value = g.byte();
+            const std::size_t length = g.below(8) == 0 ? g.below(5000) + 1 : lengths[g.below(14)];
+            data.insert(data.end(), length, value);
+        }
     } else if (kind == "echoes") {
         static const std::size_t distances[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 19, 4094, 4095, 4096, 4097};
         while (data.size() < size) {

@@ -245,8 +245,8 @@ TEST_F(FilesTest, ReadersRefuseWhatIsNotAPlainFileWithoutWaiting)
          }},
     };
     for (const std::string& path : odd)
-        for (const auto& [name, read] : readers)
-            EXPECT_EQ(codeOf([&] { read(path); }), ioerr::kAccessDenied) << name << " " << path;
+        for (const auto& reader : readers)
+            EXPECT_EQ(codeOf([&] { reader.second(path); }), ioerr::kAccessDenied) << reader.first << " " << path;
     ::close(writer);
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <type_traits>
 
@@ -28,20 +29,25 @@ using namespace sqlite;
 // the id 0. Names are found through brikx_fold(), the letter case Windows folds for the whole
 // of Unicode; NOCASE (ASCII only) keeps the columns' old uniqueness, so hives stay as they were.
 // Key ids are never reused, so a handle on a deleted key can never come to point at a newer one.
-constexpr int kSchemaVersion = 1;
-constexpr const char* kSchema =
+// Values live in a rowid table found through a small index of their names: a seek compares
+// index cells only, and a value's overflow pages are read only when that value itself is read.
+// (Format 1 kept each whole value in the index cell, and a seek that passed a large one loaded
+// all of it; its statements read both layouts, and a writer moves it to this one.)
+constexpr int kSchemaVersion = 2;
+constexpr const char* kKeysTable =
     "CREATE TABLE IF NOT EXISTS keys("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
     "  parent INTEGER NOT NULL,"
     "  name TEXT NOT NULL COLLATE NOCASE,"
-    "  UNIQUE(parent, name));"
-    "CREATE TABLE IF NOT EXISTS vals("
+    "  UNIQUE(parent, name));";
+constexpr const char* kValsTable =
+    "CREATE TABLE vals("
+    "  id INTEGER PRIMARY KEY,"
     "  key INTEGER NOT NULL,"
     "  name TEXT NOT NULL COLLATE NOCASE,"
     "  type INTEGER NOT NULL,"
-    "  data BLOB NOT NULL,"
-    "  PRIMARY KEY(key, name)) WITHOUT ROWID;"
-    "PRAGMA user_version = 1;";
+    "  data BLOB NOT NULL);"  // last, so the other columns stay on the row's first page
+    "CREATE UNIQUE INDEX vals_name ON vals(key, name);";
 
 constexpr std::int64_t kRootId = 0;
 
@@ -93,6 +99,7 @@ struct Hive {
     sqlite3* db = nullptr;
     bool readOnly = false;
     bool hasSchema = false;
+    std::int64_t version = 0;  // of the layout, as last seen
 
     Hive() = default;
     Hive(const Hive&) = delete;
@@ -205,12 +212,15 @@ struct Registry::Impl {
     Hive* connect(bool forWrite);
     void checkSchema(Hive& h);
     void createSchema(Hive& h);
+    void upgradeSchema(Hive& h);
 
     std::optional<Found> lookup(std::int64_t start, const std::string& startPath, const std::string& key);
     std::optional<Found> create(const std::string& key);
     // Why the last write was refused; empty after a write that succeeded.
     std::string refusal;
-    std::optional<RegValue> read(const std::string& name);
+    // The open key's value NAME; its data only when it holds at most MAXBYTES, else it stays
+    // unread and reads as none.
+    std::optional<RegValue> read(const std::string& name, std::int64_t maxBytes = std::numeric_limits<std::int64_t>::max());
     void write(const std::string& name, const RegValue& value);
 
     // Runs WRITE, which returns its result. A refused write gives nothing and keeps the reason
@@ -242,6 +252,8 @@ Hive* Registry::Impl::hive(bool forWrite)
                 throw WriteRefused{"the hive '" + h->file.string() + "' is read-only"};
             if (!h->hasSchema)
                 createSchema(*h);
+            else if (h->version < kSchemaVersion)
+                upgradeSchema(*h);
         }
         return h;
     } catch (const SqlError& e) {
@@ -328,10 +340,11 @@ void Registry::Impl::checkSchema(Hive& h)
     if (version > kSchemaVersion)
         throw hiveError(h.file, "was written by a newer version of Brikx (format " + std::to_string(version) + ")");
     // An empty database becomes a hive at the first write; anyone else's database stays theirs.
-    const bool ours = version == kSchemaVersion ? s.integer(2) == 2 : s.integer(1) == 0;
+    const bool ours = version > 0 ? s.integer(2) == 2 : s.integer(1) == 0;
     if (!ours)
         throw hiveError(h.file, "is not a registry database");
-    h.hasSchema = version == kSchemaVersion;
+    h.hasSchema = version > 0;
+    h.version = version;
 }
 
 void Registry::Impl::createSchema(Hive& h)
@@ -340,8 +353,29 @@ void Registry::Impl::createSchema(Hive& h)
     exec(h.db, "PRAGMA journal_mode = WAL");
     Transaction t(h.db);
     // Another program may have made the hive since we looked.
-    if (queryInteger(h.db, "PRAGMA user_version") == 0)
-        exec(h.db, kSchema);
+    if (queryInteger(h.db, "PRAGMA user_version") == 0) {
+        exec(h.db, kKeysTable);
+        exec(h.db, kValsTable);
+        exec(h.db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
+    t.commit();
+    checkSchema(h);
+}
+
+// Moves a format-1 hive's values into their own table, all of them or none. The game, the
+// installer and the uninstaller may open the hive at once: the first to write moves it, the
+// others find it moved. Readers go on reading either layout meanwhile.
+void Registry::Impl::upgradeSchema(Hive& h)
+{
+    Transaction t(h.db);
+    if (queryInteger(h.db, "PRAGMA user_version") == 1) {
+        exec(h.db, "ALTER TABLE vals RENAME TO vals_v1");
+        exec(h.db, kValsTable);
+        exec(h.db,
+             "INSERT INTO vals(key, name, type, data) SELECT key, name, type, data FROM vals_v1 ORDER BY key, name;"
+             "DROP TABLE vals_v1;");
+        exec(h.db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
     t.commit();
     checkSchema(h);
 }
@@ -390,7 +424,7 @@ std::optional<Registry::Impl::Found> Registry::Impl::create(const std::string& k
     });
 }
 
-std::optional<RegValue> Registry::Impl::read(const std::string& name)
+std::optional<RegValue> Registry::Impl::read(const std::string& name, std::int64_t maxBytes)
 {
     if (!open)
         return std::nullopt;
@@ -398,8 +432,10 @@ std::optional<RegValue> Registry::Impl::read(const std::string& name)
     if (!h || !h->hasSchema)
         return std::nullopt;
     try {
-        Statement s(h->db, "SELECT type, data FROM vals WHERE key = ? AND brikx_fold(name) = ? ORDER BY name LIMIT 1");
-        if (!s.bind(1, keyId).bind(2, unicodecase::fold(name)).step())
+        Statement s(h->db,
+                    "SELECT type, CASE WHEN length(data) <= ? THEN data END FROM vals "
+                    "WHERE key = ? AND brikx_fold(name) = ? ORDER BY name LIMIT 1");
+        if (!s.bind(1, maxBytes).bind(2, keyId).bind(3, unicodecase::fold(name)).step())
             return std::nullopt;
         return RegValue{RegDataType(s.integer(0)), s.blob(1)};
     } catch (const SqlError& e) {
@@ -507,7 +543,7 @@ void Registry::writeString(const std::string& name, const std::string& value)
 
 std::uint32_t Registry::readInteger(const std::string& name)
 {
-    std::optional<RegValue> v = d->read(name);
+    std::optional<RegValue> v = d->read(name, 4);
     if (!v || v->type != RegDataType::DWord || v->data.size() != 4)
         throw invalidType(name);
     return std::uint32_t(v->data[0]) | std::uint32_t(v->data[1]) << 8 | std::uint32_t(v->data[2]) << 16 |
@@ -563,15 +599,16 @@ std::optional<std::size_t> Registry::valueSize(const std::string& name)
 
 RegDataType Registry::dataType(const std::string& name)
 {
-    std::optional<RegValue> v = d->read(name);
+    std::optional<RegValue> v = d->read(name, 0);
     return v ? v->type : RegDataType::None;
 }
 
 bool Registry::deleteValue(const std::string& name)
 {
     d->refusal.clear();
-    // Looking first keeps a missing hive from being made just to delete nothing.
-    if (!d->read(name))
+    // Looking first keeps a missing hive from being made just to delete nothing; the size
+    // tells without reading the value.
+    if (!valueSize(name))
         return false;
     return d->refusable([&] {
                Hive* h = d->hive(true);

@@ -5,6 +5,7 @@
 #include "platform/testprefix.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -238,6 +239,51 @@ TEST_F(RegistryTest, AValuesSizeIsKnownWithoutReadingIt)
     EXPECT_EQ(reg.valueSize("blob"), std::nullopt) << "no key open";
 }
 
+// SQLite's own count of the memory it holds at most: a value loaded, even only to be compared,
+// lifts it by the value's size.
+struct SqliteMemoryPeak {
+    sqlite3_int64 start = 0;
+    SqliteMemoryPeak()
+    {
+        sqlite3_int64 peak = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &start, &peak, 1);
+    }
+    sqlite3_int64 rise() const
+    {
+        sqlite3_int64 now = 0, peak = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0);
+        return peak - start;
+    }
+};
+
+// Look-ups in a key that holds a large value never load it: only reading that value does.
+TEST_F(RegistryTest, LookUpsBesideALargeValueLeaveItUnread)
+{
+    constexpr std::size_t kLarge = 16u << 20;
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        reg.writeString("a", "first");
+        reg.writeBinary("M large", std::vector<unsigned char>(kLarge, 0x5A));
+        reg.writeString("z", "last");
+    }
+    Registry reg;
+    const SqliteMemoryPeak memory;
+    ASSERT_TRUE(reg.openKey(kKey, false));
+    EXPECT_EQ(reg.readString("A"), "first");
+    EXPECT_EQ(reg.readString("Z"), "last");
+    EXPECT_EQ(reg.valueSize("m LARGE"), kLarge);
+    EXPECT_TRUE(reg.valueExists("m large"));
+    EXPECT_EQ(reg.dataType("M LARGE"), RegDataType::Binary);
+    EXPECT_EQ(registryError([&] { reg.readInteger("M large"); }), "Invalid data type for 'M large'");
+    EXPECT_EQ(reg.valueNames(), (std::vector<std::string>{"a", "M large", "z"}));
+    reg.writeString("n", "beside");
+    EXPECT_TRUE(reg.deleteValue("N"));
+    EXPECT_LT(memory.rise(), sqlite3_int64(kLarge / 4));
+    EXPECT_EQ(reg.readBinary("M large").size(), kLarge);
+    EXPECT_GE(memory.rise(), sqlite3_int64(kLarge)) << "the measure sees a value read";
+}
+
 TEST_F(RegistryTest, ValuesOfAnotherTypeAreInvalidForTheirReader)
 {
     Registry reg;
@@ -367,6 +413,81 @@ TEST_F(RegistryTest, HiveOfANewerFormatIsRefused)
     EXPECT_NE(registryError([&] { reg.openKey(kKey, false); }).find("'" + hive.string() + "' was written by a newer"),
               std::string::npos);
     EXPECT_EQ(fileBytes(hive), bytes);
+}
+
+namespace {
+
+std::int64_t sqlInteger(const fs::path& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    const std::int64_t result = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return result;
+}
+
+}  // namespace
+
+// A hive of the first format, which kept each whole value in its index, reads as it is and
+// moves to the current one at the first write, keeping every key and value.
+TEST_F(RegistryTest, HiveOfTheFirstFormatIsReadAndMovedOnByTheFirstWrite)
+{
+    const fs::path hive = brikx::prefix::currentUserHive();
+    fs::create_directories(hive.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hive.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL;"
+                           "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                           "  name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));"
+                           "CREATE TABLE vals(key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+                           "  type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;"
+                           "INSERT INTO keys VALUES(1, 0, 'Software'), (2, 1, 'Brikx'), (3, 2, 'Scores');"
+                           "INSERT INTO vals VALUES(2, 'Drive', 1, CAST('C:' AS BLOB)), (2, 'Level', 4, x'07000000'),"
+                           "  (3, 'Ann', 3, zeroblob(100000)), (1, '\xc3\x84rger', 1, CAST('x' AS BLOB));"
+                           "PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto expectAllThere = [](const std::string& when) {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("software\\BRIKX", false)) << when;
+        EXPECT_EQ(reg.currentPath(), "Software\\Brikx") << when;
+        EXPECT_EQ(reg.readString("drive"), "C:") << when;
+        EXPECT_EQ(reg.readInteger("LEVEL"), 7u) << when;
+        EXPECT_EQ(reg.keyNames(), std::vector<std::string>{"Scores"}) << when;
+        ASSERT_TRUE(reg.openKey("Software\\Brikx\\Scores", false)) << when;
+        EXPECT_EQ(reg.valueSize("ann"), 100000u) << when;
+        EXPECT_EQ(reg.readBinary("ANN"), std::vector<unsigned char>(100000, 0)) << when;
+        ASSERT_TRUE(reg.openKey("Software", false)) << when;
+        EXPECT_EQ(reg.readString("\xc3\xa4RGER"), "x") << when;
+    };
+    expectAllThere("before any write");
+    EXPECT_EQ(sqlInteger(hive, "PRAGMA user_version"), 1) << "reading leaves the hive as it lies";
+
+    // One accessor knew the hive before another moved it: its write finds the move done.
+    Registry late;
+    ASSERT_TRUE(late.openKey("Software\\Brikx", false));
+    EXPECT_EQ(late.readString("Drive"), "C:");
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("Software\\Brikx", false));
+        reg.writeString("DRIVE", "D:");
+    }
+    EXPECT_EQ(sqlInteger(hive, "PRAGMA user_version"), 2);
+    EXPECT_EQ(sqlInteger(hive, "SELECT count(*) FROM vals WHERE id IS NOT NULL"), 4) << "values in their own table";
+    late.writeString("Added", "later");
+    EXPECT_EQ(sqlInteger(hive, "PRAGMA user_version"), 2);
+
+    ASSERT_TRUE(late.openKey("Software\\Brikx", false));
+    EXPECT_EQ(late.readString("drive"), "D:");
+    EXPECT_EQ(late.valueNames(), (std::vector<std::string>{"Added", "Drive", "Level"})) << "first spelling kept";
+    EXPECT_EQ(registryError([&] { late.writeString("Drive", "C:"); }), "");
+    expectAllThere("after the move");
 }
 
 TEST_F(RegistryTest, ReadOnlyHiveIsReadButRefusesWrites)

@@ -156,7 +156,7 @@ TEST_F(ApplicationTest, ErrorAbandonsOnlyAsFarAsTheGuard)
         std::vector<std::string> steps;
         bool visible;
     };
-    auto click = [this](std::function<void()> body) {
+    auto click = [](std::function<void()> body) {
         struct Clicker {
             std::function<void()> body;
             void Click() { body(); }

@@ -115,8 +115,10 @@ inline void runToEnd(FakeClock& clock, const std::function<bool()>& over, std::i
 
 // A connection between two network plays in memory. Each direction keeps its order, as TCP
 // does; frame N of a direction arrives DELAY(N) ms after it was sent, but never before the one
-// sent before it. Both ends send a heartbeat every kHeartbeatMs while open and watch for
-// kSilenceMs of nothing, as game/net's session does; a stall stops every byte both ways.
+// sent before it, and a close arrives after every frame sent before it. Both ends send a
+// heartbeat every kHeartbeatMs while open and watch for kSilenceMs of nothing, as game/net's
+// session does; a stall stops every byte both ways. An end that said the end of the match and
+// heard none reads on after closeAfterEnd until the other end closes, or for kDrainMs.
 class Pipe {
 public:
     using Delay = std::function<std::int64_t(std::size_t index)>;
@@ -153,41 +155,65 @@ public:
     }
 
 private:
+    static bool isEnd(const net::Message& m)
+    {
+        return std::holds_alternative<net::Leave>(m) || std::holds_alternative<net::GameOver>(m);
+    }
+
     struct End : PeerLink {
         End(Pipe& owner, int which, Delay after) : pipe(&owner), side(which), delay(std::move(after)) {}
         void send(const net::Message& message) override
         {
-            if (!open)
+            if (!open || drainUntil)
                 return;
+            endSent = endSent || isEnd(message);
             log.push_back(message);
             pipe->carry(side, message, delay(count++));
         }
         void leave() override
         {
             send(net::Leave{});
-            close();
+            closeAfterEnd();
         }
-        void close() override { open = false; }
+        void closeAfterEnd() override
+        {
+            if (open && endSent && !endHeard)
+                drainUntil = pipe->m_clock.now() + net::kDrainMs;
+            else
+                close();
+        }
+        void close() override
+        {
+            if (!open)
+                return;
+            open = false;
+            drainUntil.reset();
+            pipe->carry(side, std::nullopt, 0);
+        }
 
         Pipe* pipe;
         int side;
         Delay delay;
         NetworkPlay* play = nullptr;
         bool open = false;
+        bool endSent = false;
+        bool endHeard = false;
+        std::optional<std::int64_t> drainUntil;
         std::size_t count = 0;
         std::int64_t lastHeard = 0;
         std::int64_t lastBeat = 0;
         std::vector<net::Message> log;
-        std::deque<std::pair<std::int64_t, net::Message>> inbound;  // to the other end
+        // To the other end; nothing stands for the close.
+        std::deque<std::pair<std::int64_t, std::optional<net::Message>>> inbound;
     };
 
-    void carry(int from, const net::Message& message, std::int64_t delay)
+    void carry(int from, std::optional<net::Message> message, std::int64_t delay)
     {
         auto& queue = m_ends[from].inbound;
         std::int64_t at = m_clock.now() + delay;
         if (!queue.empty())
             at = std::max(at, queue.back().first);
-        queue.emplace_back(at, message);
+        queue.emplace_back(at, std::move(message));
     }
 
     void tick()
@@ -196,25 +222,39 @@ private:
             End& to = m_ends[1 - from];
             auto& queue = m_ends[from].inbound;
             while (!queue.empty() && queue.front().first <= m_clock.now()) {
-                const net::Message message = queue.front().second;
+                const std::optional<net::Message> message = queue.front().second;
                 queue.pop_front();
                 to.lastHeard = m_clock.now();
                 // A side that closed reads nothing more, as a closed socket would.
-                if (to.open && to.play)
-                    to.play->receive(message);
+                if (!to.open || !to.play)
+                    continue;
+                if (!message) {
+                    // The other side closed: expected once the end went either way.
+                    const bool expected = to.endSent || to.endHeard;
+                    to.close();
+                    if (!expected)
+                        to.play->lost();
+                    continue;
+                }
+                to.endHeard = to.endHeard || isEnd(*message);
+                to.play->receive(*message);
             }
         }
         for (End& e : m_ends) {
             if (!e.open)
                 continue;
+            if (e.drainUntil && m_clock.now() >= *e.drainUntil) {
+                e.close();
+                continue;
+            }
             if (m_clock.now() - e.lastBeat >= net::kHeartbeatMs) {
                 e.lastBeat = m_clock.now();
                 if (!m_stalled)
                     m_ends[1 - e.side].lastHeard = m_clock.now();
             }
             if (m_clock.now() - e.lastHeard > net::kSilenceMs) {
-                e.open = false;
-                e.play->lost(true);
+                e.close();
+                e.play->lost();
             }
         }
     }

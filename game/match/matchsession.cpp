@@ -56,6 +56,7 @@ void MatchSession::start(const MatchSetup& setup)
     m_setup = setup;
     notify([&](MatchListener& l) { l.starting(setup); });
     m_recording.reset();
+    m_lastTakesFrames = false;
     if (!setup.playback) {
         Replay r;
         r.seed = m_random.seed();
@@ -200,6 +201,7 @@ void MatchSession::keepTimeline()
     m_recording->score[1] = m_game.player(PlayerId::Two).score;
     m_last = std::move(m_recording);
     m_recording.reset();
+    m_lastTakesFrames = m_last->players == ReplayPlayers::Network;
 }
 
 void MatchSession::endGame(const MatchEnd& end)
@@ -242,12 +244,13 @@ void MatchSession::peerChanged(MatchListener::PeerChange change)
 
 bool MatchSession::recordArrival(std::span<const unsigned char> frame)
 {
-    if (!m_recording || !inProgress() || m_recording->players != ReplayPlayers::Network)
+    std::optional<Replay>& into = inProgress() ? m_recording : m_last;
+    if (!into || into->players != ReplayPlayers::Network || (!inProgress() && !m_lastTakesFrames))
         return true;
-    if (m_recording->frames.size() >= kMaxReplayFrames)
+    if (into->frames.size() >= kMaxReplayFrames)
         return false;
-    m_recording->frames.push(m_steps, std::uint32_t(m_recording->actions.size()), frame);
-    return m_recording->frames.size() + 1 < kMaxReplayFrames;
+    into->frames.push(m_steps, std::uint32_t(into->actions.size()), frame);
+    return into->frames.size() + 1 < kMaxReplayFrames;
 }
 
 void MatchSession::playBack(Replay replay, NetworkPlay* peer)
@@ -256,6 +259,7 @@ void MatchSession::playBack(Replay replay, NetworkPlay* peer)
         return;
     const std::uint64_t seed = replay.seed;
     const std::uint64_t draws = replay.drawsBefore;
+    m_lastTakesFrames = false;
     auto playback = std::make_unique<TimelinePlayback>(*this, std::move(replay), peer);
     m_savedRandom = m_random;
     m_random.reseedAt(seed, draws);

@@ -97,9 +97,10 @@ public:
     void peerChanged(MatchListener::PeerChange change);
 
     // ---- the timeline ----
-    // A frame that changed the match arrived from the other machine (recorded with its step).
-    // False once the timeline has room for one frame more only: that last place is kept for the
-    // Leave that closes a match which filled the others.
+    // A frame that changed the match arrived from the other machine (recorded with its step);
+    // after the end, until the next start, one that the other side sent before it heard of the
+    // end (it closes the match just kept). False once the timeline has room for one frame more
+    // only: that last place is kept for the Leave that closes a match which filled the others.
     bool recordArrival(std::span<const unsigned char> frame);
     // The last game recorded to its end (or its stop); nothing before the first.
     const std::optional<Replay>& lastGame() const { return m_last; }
@@ -108,7 +109,6 @@ public:
     // frames. The generator stands where it stood once the replay ends. Only while idle.
     // Throws an Exception naming the fault when a recorded frame is not one a match sends.
     void playBack(Replay replay, NetworkPlay* peer = nullptr);
-    bool playingBack() const { return m_playback != nullptr; }
 
 private:
     template <typename F> void notify(F&& call);
@@ -133,6 +133,7 @@ private:
     std::array<PlayerSource*, 2> m_slots{};
     std::optional<Replay> m_recording;
     std::optional<Replay> m_last;
+    bool m_lastTakesFrames = false;  // a network match ended and its last frames may come
     std::unique_ptr<PlayerSource> m_playback;
     std::unique_ptr<PlayerSource> m_ended;  // a playback that ended, freed at the next start
     std::optional<GameRandom> m_savedRandom;

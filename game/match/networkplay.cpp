@@ -19,6 +19,13 @@ net::Piece pieceOf(const PieceState& piece)
                       piece.nextLetter};
 }
 
+// The frames that tell what the other well holds.
+bool showsOtherWell(const net::Message& message)
+{
+    return std::holds_alternative<net::Piece>(message) || std::holds_alternative<net::Well>(message)
+           || std::holds_alternative<net::Counters>(message);
+}
+
 }  // namespace
 
 bool changesMatch(const net::Message& message)
@@ -38,6 +45,7 @@ void NetworkPlay::attach(PeerLink* link, net::Role role)
 {
     m_link = link;
     m_role = role;
+    m_late = false;
 }
 
 void NetworkPlay::send(const net::Message& message)
@@ -78,6 +86,8 @@ void NetworkPlay::begin(const net::Start& start)
         handicap = Handicap{start.level, start.lines};
     m_replaying = false;
     m_active = true;
+    m_late = false;
+    m_leftHere = false;
     m_session.bind(PlayerId::One, nullptr);
     m_session.bind(PlayerId::Two, &m_peer);
     MatchSetup setup;
@@ -94,6 +104,7 @@ void NetworkPlay::beginReplay(net::Role side)
     m_role = side;
     m_replaying = true;
     m_active = true;
+    m_late = false;
     m_session.bind(PlayerId::Two, &m_peer);
 }
 
@@ -138,7 +149,7 @@ void NetworkPlay::stepped(const StepResult& result)
     if (hosting()) {
         const Referee::Decision d = m_referee.hostStepped(m_session.game(), own.rowsRemoved, result.toppedOut);
         if (d.lied && !m_replaying) {
-            peerLied(NetworkNotice::RubbleBeyondAnyMatch);
+            peerLied(NetworkNotice::RubbleSentBeyondAnyMatch);
             return;
         }
         for (int owed = d.rubbleToJoiner; owed > 0; owed -= 255)
@@ -177,6 +188,8 @@ void NetworkPlay::ended(const MatchEnd& end)
     const bool live = !m_replaying;
     m_active = false;
     m_replaying = false;
+    m_late = true;
+    m_lateKept = live;
     if (m_finishing || !live)
         return;
     // Ended here by "Stop": the other side wins by forfeit.
@@ -194,6 +207,7 @@ void NetworkPlay::leave()
 {
     if (!playing())
         return;
+    m_leftHere = true;
     if (m_link)
         m_link->leave();
     finish({Ending::Decided, PlayerId::Two}, net::Ending::Left, std::nullopt);
@@ -241,10 +255,11 @@ void NetworkPlay::sendCounters()
 void NetworkPlay::finish(const MatchEnd& end, net::Ending how, std::optional<NetworkNotice> notice)
 {
     const bool live = playing();
-    if (live && hosting() && end.how == Ending::Decided && end.winner)
+    // After a Leave from here the end is said: a GameOver would only follow it into the drain.
+    if (live && hosting() && !m_leftHere && end.how == Ending::Decided && end.winner)
         send(net::GameOver{*end.winner == PlayerId::One ? net::Role::Host : net::Role::Joiner, how});
-    if (live)
-        closeLink();
+    if (live && m_link)
+        m_link->closeAfterEnd();
     m_finishing = true;
     m_session.finish(end);
     m_finishing = false;
@@ -265,8 +280,11 @@ void NetworkPlay::receive(const net::Message& message)
             begin(*start);
         return;
     }
-    if (!m_active)
+    if (!m_active) {
+        if (m_late)
+            receiveLate(message);
         return;
+    }
     // A pause while paused, or a continue while running, changes nothing and is not kept.
     const MatchState state = m_session.state();
     const bool noChange = (std::holds_alternative<net::Pause>(message) && (state != MatchState::Running || m_toppedOut))
@@ -287,6 +305,20 @@ bool NetworkPlay::record(const net::Message& message)
     // The replay keeps the frame without its two bytes of length: its own length byte says it.
     return m_session.recordArrival(
         std::span(reinterpret_cast<const unsigned char*>(frame.data()) + 2, frame.size() - 2));
+}
+
+void NetworkPlay::receiveLate(const net::Message& message)
+{
+    if (!showsOtherWell(message))
+        return;
+    if (m_lateKept)
+        record(message);
+    if (const auto* piece = std::get_if<net::Piece>(&message))
+        showPiece(*piece);
+    else if (const auto* well = std::get_if<net::Well>(&message))
+        showWell(*well);
+    else if (const auto* counters = std::get_if<net::Counters>(&message))
+        handle(*counters);
 }
 
 void NetworkPlay::peerLied(NetworkNotice notice)
@@ -374,16 +406,11 @@ void NetworkPlay::showWell(const net::Well& m)
 
 // ---- the connection ----
 
-void NetworkPlay::lost(bool silent)
+void NetworkPlay::lost()
 {
     if (!playing())
         return;
-    if (silent) {
-        finish({Ending::Lost, std::nullopt}, net::Ending::Left, NetworkNotice::ConnectionSilent);
-        return;
-    }
-    record(net::Leave{});
-    finish({Ending::Decided, PlayerId::One}, net::Ending::Left, NetworkNotice::ConnectionBroken);
+    finish({Ending::Lost, std::nullopt}, net::Ending::Left, NetworkNotice::ConnectionLost);
 }
 
 }  // namespace brikx::engine

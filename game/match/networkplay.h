@@ -27,8 +27,11 @@ public:
     virtual ~PeerLink() = default;
     // Sends MESSAGE; nothing once the link is closed.
     virtual void send(const net::Message& message) = 0;
-    // Sends Leave, lets it go out and closes.
+    // Sends Leave, lets it go out and closes as closeAfterEnd does.
     virtual void leave() = 0;
+    // Closes once the match has ended. When this side said the end and heard none, the other
+    // side's last frames, sent before it heard of the end, still come to receive() for a while.
+    virtual void closeAfterEnd() = 0;
     // Closes at once, quietly.
     virtual void close() = 0;
 };
@@ -38,11 +41,11 @@ enum class NetworkNotice {
     OtherLeft,       // the host said the joiner won because the host left
     OtherStopped,    // the other side stopped (Leave): a win by forfeit
     YouStopped,      // "Stop" here: the other side wins by forfeit
-    ConnectionBroken,  // closed or broken: this side wins by forfeit
-    ConnectionSilent,  // nothing came for too long: nobody wins
+    ConnectionLost,  // closed, broken or silent: nobody wins
     // The other side lied within the protocol's bounds; the match is closed and this side
     // wins by forfeit:
-    RubbleBeyondAnyMatch,  // it owes or sent more rubble than any match can
+    RubbleSentBeyondAnyMatch,  // the joiner says it sent more rubble than any match can
+    RubbleBeyondAnyMatch,      // the host says more rubble is owed than any match can owe
     BeyondAReplay,         // it sent more than a match's replay can keep
 };
 
@@ -63,10 +66,10 @@ public:
     // A message from the other side, in the order it came (heartbeats included: each counts as
     // hearing from it).
     void receive(const net::Message& message);
-    // The link ended while a match ran. SILENT: nothing came for too long, and a side that stops
-    // hearing cannot know who stalled, so nobody wins. Otherwise (closed, broken) this side wins
-    // by forfeit, recorded as the Leave it amounts to.
-    void lost(bool silent);
+    // The link ended while a match ran (closed, broken, or nothing came for too long): a side
+    // that stops hearing the other cannot tell which of them stalled or lost the line, so nobody
+    // wins, and the replay ends where its recording does.
+    void lost();
     // This side leaves a running match (a window closed, a cancel): the other side wins.
     void leave();
 
@@ -111,6 +114,8 @@ private:
     void decide(const Referee::Decision& decision);
     void finish(const MatchEnd& end, net::Ending how, std::optional<NetworkNotice> notice);
     void closeLink();
+    // A frame the other side sent before it heard of the end.
+    void receiveLate(const net::Message& message);
 
     MatchSession& m_session;
     Peer m_peer;
@@ -122,6 +127,11 @@ private:
     bool m_toppedOut = false;
     bool m_fromPeer = false;  // a pause, continue or end that came from the other side
     bool m_finishing = false;
+    bool m_leftHere = false;  // this side sent Leave
+    // The match ended here and the other side's last frames may still come: what they show of
+    // its well counts (the end itself was this side's to say).
+    bool m_late = false;
+    bool m_lateKept = false;  // and go into the replay of a match played here
     std::optional<net::Piece> m_lastPiece;
     std::optional<net::Counters> m_lastCounters;
 };

@@ -43,8 +43,8 @@ Referee::Decision Referee::hostStepped(Game& game, int ownRows, bool hostTopped)
         d.lied = true;
         return d;
     }
-    if (game.RubbleBalance() > 0) {
-        d.rubbleToJoiner = game.RubbleBalance();
+    if (game.rubbleBalance() > 0) {
+        d.rubbleToJoiner = game.rubbleBalance();
         game.oweRubble(d.rubbleToJoiner);
     }
 

@@ -89,7 +89,7 @@ TEST(RefereeTest, RubbleBothSidesSendWithinOneHostStepNetsOut)
             referee.joinerRemovedRows(rows);
         const Referee::Decision d = referee.hostStepped(host.game, c.ownRows, false);
         EXPECT_EQ(d.rubbleToJoiner, c.sent);
-        EXPECT_EQ(-host.game.RubbleBalance(), c.owedToHost);
+        EXPECT_EQ(-host.game.rubbleBalance(), c.owedToHost);
         // The next step starts afresh.
         EXPECT_EQ(referee.hostStepped(host.game, 0, false).rubbleToJoiner, 0);
     }
@@ -141,6 +141,7 @@ struct RecordingLink : PeerLink {
         send(net::Leave{});
         close();
     }
+    void closeAfterEnd() override { close(); }
     void close() override { open = false; }
     bool sentLeave() const
     {
@@ -151,7 +152,7 @@ struct RecordingLink : PeerLink {
     }
 };
 
-TEST(RefereeTest, AMatchEndsByForfeitOnALeaveAndWithNoWinnerOnSilence)
+TEST(RefereeTest, AMatchEndsByForfeitOnALeaveAndWithNoWinnerOnALostConnection)
 {
     struct Case {
         const char* what;
@@ -175,10 +176,9 @@ TEST(RefereeTest, AMatchEndsByForfeitOnALeaveAndWithNoWinnerOnSilence)
          PlayerId::Two, std::nullopt, true},
         {"Stop on this side", net::Role::Host, [](MatchSession& s, NetworkPlay&) { s.stop(); }, Ending::Stopped,
          std::nullopt, NetworkNotice::YouStopped, true},
-        {"the connection closes", net::Role::Joiner, [](MatchSession&, NetworkPlay& p) { p.lost(false); },
-         Ending::Decided, PlayerId::One, NetworkNotice::ConnectionBroken, false},
-        {"the connection falls silent", net::Role::Host, [](MatchSession&, NetworkPlay& p) { p.lost(true); },
-         Ending::Lost, std::nullopt, NetworkNotice::ConnectionSilent, false},
+        {"the connection is lost (closed, broken or silent)", net::Role::Joiner,
+         [](MatchSession&, NetworkPlay& p) { p.lost(); }, Ending::Lost, std::nullopt, NetworkNotice::ConnectionLost,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -49,6 +49,14 @@ void TimelinePlayback::started(const MatchSetup&) { feed(); }
 
 void TimelinePlayback::stepped(const StepResult&) { feed(); }
 
+void TimelinePlayback::ended(const MatchEnd&)
+{
+    if (!m_peer || m_replay.players != ReplayPlayers::Network)
+        return;
+    for (; !m_nextFrame.done(); m_nextFrame.next())
+        m_peer->receive(*decodeRecordedFrame(m_nextFrame.frame().bytes));
+}
+
 void TimelinePlayback::feed()
 {
     const std::int64_t now = m_session.steps();

@@ -3,7 +3,8 @@
 // order it came, through the same slots a game is played through. What came after step N when
 // the game was played comes after step N here too, once the session and its network play have
 // done with that step; a game that ended on a stop (or with no word from the other machine)
-// ends where its recording does. A pause that arrived changed no well: the replay runs on.
+// ends where its recording does. What the other side sent before it heard of the end comes
+// after the end, as it did. A pause that arrived changed no well: the replay runs on.
 #pragma once
 
 #include "game/match/playersource.h"
@@ -32,6 +33,7 @@ public:
 
     void started(const MatchSetup& setup) override;
     void stepped(const StepResult& result) override;
+    void ended(const MatchEnd& end) override;
 
 private:
     void feed();

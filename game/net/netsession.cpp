@@ -6,8 +6,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <utility>
-
 namespace brikx::net {
 
 namespace {
@@ -22,7 +20,7 @@ QString words(const char* text) { return QString::fromLatin1(text); }
 
 NetSession::NetSession(QObject* parent)
     : QObject(parent), m_heartbeat(new QTimer(this)), m_connectTimeout(new QTimer(this)),
-      m_helloDeadline(new QTimer(this))
+      m_helloDeadline(new QTimer(this)), m_drainTimeout(new QTimer(this))
 {
     m_clock.start();
     m_helloDeadline->setSingleShot(true);
@@ -32,6 +30,9 @@ NetSession::NetSession(QObject* parent)
             fail(QStringLiteral("The other side sent no hello within %1 seconds of connecting; the connection is closed.")
                      .arg(double(m_helloDeadline->interval()) / 1000.0));
     });
+    m_drainTimeout->setSingleShot(true);
+    m_drainTimeout->setInterval(kDrainMs);
+    connect(m_drainTimeout, &QTimer::timeout, this, &NetSession::close);
     m_heartbeat->setInterval(kHeartbeatMs);
     connect(m_heartbeat, &QTimer::timeout, this, &NetSession::tick);
     m_connectTimeout->setSingleShot(true);
@@ -110,11 +111,14 @@ void NetSession::adopt(QTcpSocket* socket)
     m_conversation = std::make_unique<Conversation>(m_role);
     m_pauses = PauseGuard{};
     m_helloAccepted = false;
-    m_ended = false;
+    m_ended = m_endSent = m_endHeard = false;
     connect(m_socket, &QTcpSocket::readyRead, this, &NetSession::readIncoming);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         if (m_ended) {
-            dropSocket();
+            // Whatever came before the close is read first: the last frames may be in it.
+            if (m_draining)
+                readIncoming();
+            close();
             return;
         }
         fail(words("The other player's game closed the connection."));
@@ -123,7 +127,7 @@ void NetSession::adopt(QTcpSocket* socket)
         if (error == QAbstractSocket::RemoteHostClosedError)
             return;  // the disconnection says it
         if (m_ended) {
-            dropSocket();
+            close();
             return;
         }
         if (m_role == Role::Joiner && !m_helloAccepted)
@@ -146,7 +150,7 @@ void NetSession::send(const Message& message)
     if (type == MessageType::Start && m_conversation)
         m_conversation->startSent();
     if (type == MessageType::Leave || type == MessageType::GameOver)
-        m_ended = true;
+        m_ended = m_endSent = true;
     const std::string bytes = encode(message);
     m_socket->write(bytes.data(), qint64(bytes.size()));
 }
@@ -212,7 +216,7 @@ void NetSession::handle(const Message& message)
     if (std::holds_alternative<Heartbeat>(message))
         return;
     if (std::holds_alternative<Leave>(message) || std::holds_alternative<GameOver>(message))
-        m_ended = true;
+        m_ended = m_endHeard = true;
     if (onMessage)
         onMessage(message);
 }
@@ -222,7 +226,6 @@ void NetSession::tick()
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (m_lastHeard.isValid() && m_lastHeard.elapsed() > kSilenceMs) {
-        m_silent = true;
         fail(QStringLiteral("Nothing has come from the other player's machine for %1 seconds: the connection is lost.")
                  .arg(kSilenceMs / 1000));
         return;
@@ -232,7 +235,12 @@ void NetSession::tick()
 
 void NetSession::fail(const QString& reason)
 {
-    const bool silent = std::exchange(m_silent, false);
+    // Once the match has ended there is nothing left to lose: the other side's last frames
+    // were only awaited.
+    if (m_draining) {
+        close();
+        return;
+    }
     // A joiner that failed before the match began is dropped; the host goes on listening.
     if (m_role == Role::Host && m_server && !m_helloAccepted) {
         dropSocket();
@@ -241,7 +249,6 @@ void NetSession::fail(const QString& reason)
         return;
     }
     close();
-    m_silent = silent;
     if (onFailed)
         onFailed(reason);
 }
@@ -273,14 +280,28 @@ void NetSession::dropSocket()
 void NetSession::leave()
 {
     send(Leave{});
-    close();
+    closeAfterEnd();
+}
+
+void NetSession::closeAfterEnd()
+{
+    stopListening();
+    if (!m_endSent || m_endHeard || !connected()) {
+        close();
+        return;
+    }
+    // TCP keeps the order: the other side's close comes after every frame it sent.
+    m_draining = true;
+    m_drainTimeout->start();
 }
 
 void NetSession::close()
 {
+    m_drainTimeout->stop();
+    m_draining = false;
     stopListening();
     dropSocket();
-    m_ended = false;
+    m_ended = m_endSent = m_endHeard = false;
 }
 
 void NetSession::stopListening()

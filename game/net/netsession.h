@@ -47,8 +47,13 @@ public:
     // Sends MESSAGE when connected; nothing otherwise. A peer that takes nothing ends the
     // connection once kMaxBuffered bytes wait for it.
     void send(const Message& message);
-    // Sends Leave, lets it go out and closes; no callback follows.
+    // Sends Leave, lets it go out and closes as closeAfterEnd does: onFailed never follows.
     void leave();
+    // Closes once the match has ended. When this side sent Leave or GameOver and heard none,
+    // the other side may have sent frames before it heard the end: those still come to
+    // onMessage until it closes the connection, or for kDrainMs at most, so that both screens
+    // end on the same counters. Otherwise it closes at once. onFailed never follows.
+    void closeAfterEnd();
     // Closes everything at once, quietly: no callback follows.
     void close();
     // Stops listening and answering discovery; a connection stays.
@@ -57,11 +62,10 @@ public:
     Role role() const { return m_role; }
     bool listening() const;
     bool connected() const;
+    // Between closeAfterEnd and the close it waits for.
+    bool draining() const { return m_draining; }
     quint16 port() const;
     QString listenError() const { return m_listenError; }
-    // Whether the last failure was a silence: nothing came for kSilenceMs (a side that stops
-    // hearing cannot know which side stalled).
-    bool failedBySilence() const { return m_silent; }
 
     // Both hellos agree: the host now sends Start; the joiner waits for it (it comes to
     // onMessage like every message after the hellos).
@@ -100,7 +104,10 @@ private:
     std::unique_ptr<Conversation> m_conversation;
     bool m_helloAccepted = false;
     bool m_ended = false;  // a Leave or GameOver went either way: a close is expected
-    bool m_silent = false;
+    bool m_endSent = false;
+    bool m_endHeard = false;
+    bool m_draining = false;
+    QTimer* m_drainTimeout = nullptr;
     QString m_listenError;
     QString m_joinTarget;
 };

@@ -1,5 +1,6 @@
 #include "game/net/discovery.h"
 #include "game/net/netsession.h"
+#include "media/eventloop_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,6 @@ QCoreApplication& app()
     static char* argv[] = {name, nullptr};
     static QCoreApplication instance(argc, argv);
     return instance;
-}
-
-// Runs the event loop until DONE holds or MS have passed; returns DONE's last answer.
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    app();
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 // One side of a match with everything it hears recorded.
@@ -64,12 +54,12 @@ struct RawClient {
     explicit RawClient(quint16 port)
     {
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        EXPECT_TRUE(waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(test::spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
     }
     void write(const std::string& bytes) { socket.write(bytes.data(), qint64(bytes.size())); socket.flush(); }
     bool closedByPeer(int ms = 3000)
     {
-        return waitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+        return test::spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
     }
     QTcpSocket socket;
 };
@@ -80,22 +70,22 @@ TEST(NetSessionTest, AMatchStartsPlaysAndEndsOverTheLoopback)
     const quint16 port = hostOn(host);
     EXPECT_TRUE(host.session.listening());
     joiner.session.join(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(waitFor([&] { return host.ready && joiner.ready; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.ready && joiner.ready; }));
     // The match has its players: the host no longer listens.
     EXPECT_FALSE(host.session.listening());
 
     const Start start{11, 22, true, 3, 4};
     host.session.send(start);
     joiner.session.send(Piece{4, 2, 3, 'b', 'd'});
-    ASSERT_TRUE(waitFor([&] { return !joiner.messages.empty() && !host.messages.empty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !joiner.messages.empty() && !host.messages.empty(); }));
     EXPECT_EQ(joiner.messages.front(), Message(start));
     EXPECT_EQ(host.messages.front(), Message(Piece{4, 2, 3, 'b', 'd'}));
 
     host.session.send(GameOver{Role::Host, Ending::Topped});
-    ASSERT_TRUE(waitFor([&] { return joiner.messages.size() == 2; }));
+    ASSERT_TRUE(test::spinUntil([&] { return joiner.messages.size() == 2; }));
     host.session.close();
     // A close after the game over is expected: no one is told the connection is lost.
-    waitFor([&] { return !joiner.session.connected(); });
+    test::spinUntil([&] { return !joiner.session.connected(); });
     EXPECT_TRUE(joiner.failed.isEmpty()) << joiner.failed.toStdString();
     EXPECT_TRUE(host.failed.isEmpty());
 }
@@ -108,7 +98,7 @@ TEST(NetSessionTest, AnotherVersionIsRefusedOnBothSidesAndTheHostGoesOnWaiting)
     newer.version = kProtocolVersion + 1;
     joiner.session.setHello(newer);
     joiner.session.join(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(waitFor([&] { return !joiner.failed.isEmpty() && !host.dropped.isEmpty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !joiner.failed.isEmpty() && !host.dropped.isEmpty(); }));
     const std::string expected = "version " + std::to_string(kProtocolVersion + 1);
     EXPECT_NE(joiner.failed.toStdString().find("refused"), std::string::npos) << joiner.failed.toStdString();
     EXPECT_NE(host.dropped.toStdString().find(expected), std::string::npos) << host.dropped.toStdString();
@@ -118,7 +108,7 @@ TEST(NetSessionTest, AnotherVersionIsRefusedOnBothSidesAndTheHostGoesOnWaiting)
     // The next player of the same version is taken.
     Side second;
     second.session.join(QStringLiteral("127.0.0.1"), port);
-    EXPECT_TRUE(waitFor([&] { return host.ready && second.ready; }));
+    EXPECT_TRUE(test::spinUntil([&] { return host.ready && second.ready; }));
 }
 
 TEST(NetSessionTest, RandomBytesBeforeTheHelloCloseThatConnectionOnly)
@@ -163,14 +153,14 @@ TEST(NetSessionTest, AFaultDuringTheMatchEndsItWithWords)
         const quint16 port = hostOn(host);
         RawClient client(port);
         client.write(encode(ourHello(Role::Joiner)));
-        ASSERT_TRUE(waitFor([&] { return host.ready; }));
+        ASSERT_TRUE(test::spinUntil([&] { return host.ready; }));
         client.write(c.bytes);
         if (*c.words == '\0') {
             // Heartbeats are fine however many: they are read as they come and nothing piles up.
-            EXPECT_FALSE(waitFor([&] { return !host.failed.isEmpty(); }, 500));
+            EXPECT_FALSE(test::spinUntil([&] { return !host.failed.isEmpty(); }, 500));
             continue;
         }
-        ASSERT_TRUE(waitFor([&] { return !host.failed.isEmpty(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !host.failed.isEmpty(); }));
         EXPECT_NE(host.failed.toStdString().find(c.words), std::string::npos) << host.failed.toStdString();
         EXPECT_TRUE(client.closedByPeer());
     }
@@ -182,10 +172,10 @@ TEST(NetSessionTest, ASilentPeerIsNoticedWithinFiveSeconds)
     const quint16 port = hostOn(host);
     RawClient mute(port);
     mute.write(encode(ourHello(Role::Joiner)));
-    ASSERT_TRUE(waitFor([&] { return host.ready; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.ready; }));
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitFor([&] { return !host.failed.isEmpty(); }, 6000));
+    ASSERT_TRUE(test::spinUntil([&] { return !host.failed.isEmpty(); }, 6000));
     EXPECT_LE(clock.elapsed(), 5000);
     EXPECT_NE(host.failed.toStdString().find("lost"), std::string::npos) << host.failed.toStdString();
 }
@@ -195,11 +185,11 @@ TEST(NetSessionTest, AClosedPeerIsNoticedAtOnce)
     Side host, joiner;
     const quint16 port = hostOn(host);
     joiner.session.join(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(waitFor([&] { return host.ready && joiner.ready; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.ready && joiner.ready; }));
     host.session.send(Start{});
-    ASSERT_TRUE(waitFor([&] { return !joiner.messages.empty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !joiner.messages.empty(); }));
     joiner.session.close();
-    ASSERT_TRUE(waitFor([&] { return !host.failed.isEmpty(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return !host.failed.isEmpty(); }, 1000));
     EXPECT_NE(host.failed.toStdString().find("closed"), std::string::npos) << host.failed.toStdString();
 }
 
@@ -209,7 +199,7 @@ TEST(NetSessionTest, ASecondJoinerIsToldTheMatchIsFull)
     const quint16 port = hostOn(host);
     first.session.join(QStringLiteral("127.0.0.1"), port);
     second.session.join(QStringLiteral("127.0.0.1"), port);
-    EXPECT_TRUE(waitFor([&] { return first.ready && !second.failed.isEmpty(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return first.ready && !second.failed.isEmpty(); }));
     EXPECT_FALSE(second.ready);
 }
 
@@ -228,7 +218,7 @@ TEST(NetSessionTest, DiscoveryFindsAHostOnTheLoopbackAndStopsWithIt)
     {
         DiscoveryFinder finder(discoveryPort, {QHostAddress(QHostAddress::LocalHost)});
         finder.onFound = [&](const DiscoveryFinder::Match& m) { found.push_back(m); };
-        ASSERT_TRUE(waitFor([&] { return !found.empty(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !found.empty(); }));
         EXPECT_EQ(found.front().port, host.session.port());
         EXPECT_EQ(found.front().name, QStringLiteral("desk"));
         EXPECT_EQ(found.front().address, QHostAddress(QHostAddress::LocalHost));
@@ -237,7 +227,7 @@ TEST(NetSessionTest, DiscoveryFindsAHostOnTheLoopbackAndStopsWithIt)
         // Once the host stops listening it answers no more.
         host.session.stopListening();
         found.clear();
-        EXPECT_FALSE(waitFor([&] { return !found.empty(); }, 1500));
+        EXPECT_FALSE(test::spinUntil([&] { return !found.empty(); }, 1500));
     }
 }
 
@@ -266,14 +256,14 @@ TEST(NetSessionTest, AClientWithoutAHelloIsLetGoAtTheDeadlineWhateverItSends)
         while (host.dropped.isEmpty() && sent < 200) {
             if (!c.every.empty())
                 squatter.write(c.every);
-            waitFor([] { return false; }, 50);
+            test::spinUntil([] { return false; }, 50);
             ++sent;
         }
         EXPECT_NE(host.dropped.toStdString().find("no hello"), std::string::npos) << host.dropped.toStdString();
         EXPECT_TRUE(squatter.closedByPeer());
         Side joiner;
         joiner.session.join(QStringLiteral("127.0.0.1"), port);
-        EXPECT_TRUE(waitFor([&] { return host.ready && joiner.ready; }));
+        EXPECT_TRUE(test::spinUntil([&] { return host.ready && joiner.ready; }));
     }
 }
 
@@ -285,13 +275,13 @@ TEST(NetSessionTest, APauseFloodEndsTheMatchWithWords)
     const quint16 port = hostOn(host);
     RawClient client(port);
     client.write(encode(ourHello(Role::Joiner)));
-    ASSERT_TRUE(waitFor([&] { return host.ready; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.ready; }));
     host.session.send(Start{});
     std::string flood;
     for (int i = 0; i < 10'000; ++i)
         flood += encode(i % 2 ? Message(Continue{}) : Message(Pause{}));
     client.write(flood);
-    ASSERT_TRUE(waitFor([&] { return !host.failed.isEmpty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !host.failed.isEmpty(); }));
     EXPECT_NE(host.failed.toStdString().find("faster than any person"), std::string::npos) << host.failed.toStdString();
     EXPECT_LE(host.messages.size(), std::size_t(kMaxPauseChanges));
     EXPECT_TRUE(client.closedByPeer());

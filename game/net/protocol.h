@@ -43,7 +43,7 @@
 //   Topped (0x15), 0 bytes, joiner to host: the joiner's stack reached the top.
 //   Pause (0x20), Continue (0x21), 0 bytes: either side pauses or continues the match.
 //   GameOver (0x22), 2 bytes, host to joiner: 0: 1 winner (0 host, 1 joiner), 1: 1 how (0 a stack
-//     reached the top, 1 the other side left). The host closes after it.
+//     reached the top, 1 the other side left). The host closes after it (see Closing).
 //   Leave (0x23), 0 bytes: the sender stops the match; the other side wins by forfeit.
 //   Heartbeat (0x30), 0 bytes: sent every kHeartbeatMs by both sides at any time.
 //
@@ -54,6 +54,12 @@
 //
 // A person pauses and continues at most a few times a second: more than kMaxPauseChanges Pause
 // and Continue frames within kPauseWindowMs are malformed and end the match.
+//
+// Closing (version 2). The side that hears Leave or GameOver ends its game and closes. The side
+// that sent one reads on until that close (2 seconds at most): the frames the other side sent
+// before it heard of the end still arrive, and its last Piece, Well and Counters still count,
+// so both screens end on the same counters. A side that stops hearing the other (a closed or
+// silent connection) cannot tell who failed: the match ends with no winner.
 //
 // Discovery, UDP on kDiscoveryPort: a joiner looking for matches sends a Query datagram; every
 // host that listens answers the sender with an Announce datagram that echoes the query's nonce.
@@ -86,6 +92,9 @@ inline constexpr std::size_t kMaxFrame = 64;             // type and body of the
 inline constexpr std::size_t kMaxBuffered = 64 * 1024;   // bytes held for one connection, either way
 inline constexpr int kHeartbeatMs = 1000;
 inline constexpr int kSilenceMs = 4000;                  // no byte for this long: the other side is gone
+// The longest a side that said the end waits for the other side's last frames: well inside the
+// silence that would end the connection, and longer than any frame takes to cross.
+inline constexpr int kDrainMs = 2000;
 inline constexpr std::size_t kMaxHostName = 32;
 inline constexpr int kHelloDeadlineMs = 3000;            // from the connection to the other's hello
 inline constexpr int kMaxPauseChanges = 8;

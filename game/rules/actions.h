@@ -1,10 +1,10 @@
-// The action stream: every source of play (the keyboard, the joysticks, and later the computer
-// player, a network peer or a replay) turns what it sees into game actions for a player and
-// hands them to a sink; the game window's controller is the sink that runs them.
+// The action stream: every source of play turns what it sees into game actions for a player.
+// The keyboard and the joysticks hand theirs to a sink (the game window's person, which the
+// match session runs only for a slot a person holds); the computer and a replay act through
+// the match session for the slot they hold (game/match); a network peer sends its well instead.
 //
-// Adding a source means: decide which player it plays, turn its input into GameActions, and
-// call act() on the sink it is given, either as its input arrives or, for a source that knows
-// its actions in advance, before the step they belong to (ScriptedActions).
+// A source that knows its actions in advance gives each before the step it belongs to
+// (ScriptedActions: a scripted game in a test, and the shape of a replay's actions).
 #pragma once
 
 #include "game/rules/game.h"

@@ -161,10 +161,10 @@ public:
     bool oweRubble(int rows);
 
     bool running() const { return m_running; }
-    bool TwoPlayers() const { return m_twoPlayers; }
-    int LinesPerLevel() const { return m_linesPerLevel; }
+    bool twoPlayers() const { return m_twoPlayers; }
+    int linesPerLevel() const { return m_linesPerLevel; }
     // Positive: rubble rows owed to player 2; negative: owed to player 1.
-    int RubbleBalance() const { return m_rubbleBalance; }
+    int rubbleBalance() const { return m_rubbleBalance; }
     int interval() const { return m_interval; }
 
 private:

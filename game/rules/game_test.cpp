@@ -39,9 +39,9 @@ TEST_F(OnePlayerGame, StartPlacesTheFirstPieceAndSetsTheCounters)
     game.startOnePlayer();
 
     EXPECT_TRUE(game.running());
-    EXPECT_FALSE(game.TwoPlayers());
-    EXPECT_EQ(game.LinesPerLevel(), 10);
-    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_FALSE(game.twoPlayers());
+    EXPECT_EQ(game.linesPerLevel(), 10);
+    EXPECT_EQ(game.rubbleBalance(), 0);
     EXPECT_EQ(game.interval(), 1000);
     const PieceState& piece = p1().piece;
     EXPECT_TRUE(piece.present);
@@ -211,7 +211,7 @@ TEST_F(OnePlayerGame, StopKeepsTheBoardAndAStartBeginsFromZero)
     EXPECT_FALSE(game.running());
     EXPECT_EQ(p1().score, 226);
     EXPECT_EQ(p1().lines, 10);
-    EXPECT_EQ(game.LinesPerLevel(), 10);
+    EXPECT_EQ(game.linesPerLevel(), 10);
     EXPECT_EQ(rowText(p1().playfield, 20), "#.........");  // the bar's top, left after the clear
 
     game.startOnePlayer();

@@ -26,9 +26,9 @@ TEST_F(Match, TwoPlayerStartPlacesBothPiecesAfterTheOnePlayerStart)
     random.push({1, 2, 3, 4});  // player 1: "b" then "c"; player 2: "d" then "e"
     game.startTwoPlayers();
     EXPECT_TRUE(game.running());
-    EXPECT_TRUE(game.TwoPlayers());
-    EXPECT_EQ(game.LinesPerLevel(), 20);
-    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_TRUE(game.twoPlayers());
+    EXPECT_EQ(game.linesPerLevel(), 20);
+    EXPECT_EQ(game.rubbleBalance(), 0);
     EXPECT_EQ(game.interval(), 1000);
     EXPECT_EQ(p1().piece.letter, 'b');
     EXPECT_EQ(p1().piece.nextLetter, 'c');
@@ -60,7 +60,7 @@ TEST_F(Match, RubbleBalanceFollowsTheTableForEachPlayer)
             keepFalling(other);
             const StepResult result = game.step();
             EXPECT_EQ(result.players[who == PlayerId::One ? 0 : 1].rowsRemoved, c.rows);
-            EXPECT_EQ(game.RubbleBalance(), who == PlayerId::One ? c.sent : -c.sent);
+            EXPECT_EQ(game.rubbleBalance(), who == PlayerId::One ? c.sent : -c.sent);
             EXPECT_EQ(clearer.score, 25 * c.rows * c.rows + 1);
             EXPECT_EQ(other.score, 1);
         }
@@ -73,7 +73,7 @@ TEST_F(Match, FourRowsArriveAtTheOpponentsLandingBeforeItsRowsAreRemoved)
     prepareClear(p1(), 4);
     keepFalling(p2());
     StepResult result = game.step();
-    ASSERT_EQ(game.RubbleBalance(), 4);
+    ASSERT_EQ(game.rubbleBalance(), 4);
     EXPECT_EQ(result.players[1].rubbleRows, 0);
     for (int y = 1; y <= 20; ++y)
         ASSERT_EQ(occupiedInRow(p2().playfield, y), 0) << "nothing arrives at the opponent's landing";
@@ -85,7 +85,7 @@ TEST_F(Match, FourRowsArriveAtTheOpponentsLandingBeforeItsRowsAreRemoved)
     EXPECT_TRUE(result.players[0].fell);
     EXPECT_EQ(result.players[1].rubbleRows, 4);
     EXPECT_EQ(result.players[1].rowsRemoved, 2);
-    EXPECT_EQ(game.RubbleBalance(), -1);
+    EXPECT_EQ(game.rubbleBalance(), -1);
     EXPECT_EQ(rowText(p2().playfield, 17), "###.######");
     EXPECT_EQ(rowText(p2().playfield, 18), "####.#####");
     EXPECT_EQ(rowText(p2().playfield, 19), "#####.####");
@@ -100,7 +100,7 @@ TEST_F(Match, FourRowsArriveAtTheOpponentsLandingBeforeItsRowsAreRemoved)
     random.push({0, 9});
     result = game.step();
     EXPECT_EQ(result.players[0].rubbleRows, 1);
-    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_EQ(game.rubbleBalance(), 0);
     EXPECT_EQ(rowText(p1().playfield, 20), "#########.");
     EXPECT_EQ(rowText(p1().playfield, 19), "....##....");
 }
@@ -113,7 +113,7 @@ TEST_F(Match, BothPlayersClearingTwoRowsSendNothing)
     const StepResult result = game.step();
     EXPECT_EQ(result.players[0].rowsRemoved, 2);
     EXPECT_EQ(result.players[1].rowsRemoved, 2);
-    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_EQ(game.rubbleBalance(), 0);
     EXPECT_EQ(p1().score, 101);
     EXPECT_EQ(p2().score, 101);
 
@@ -138,7 +138,7 @@ TEST_F(Match, GameOverNamesTheWinnerAndPlayerOneWinsWhenBothAreFull)
         ASSERT_TRUE(result.winner);
         EXPECT_EQ(*result.winner, c.winner);
         EXPECT_FALSE(game.running());
-        EXPECT_EQ(game.LinesPerLevel(), 10);
+        EXPECT_EQ(game.linesPerLevel(), 10);
         EXPECT_EQ(p1().score, 1);
         EXPECT_EQ(p2().score, 1);
     }
@@ -274,7 +274,7 @@ TEST_F(Match, RemoteOpponentLeavesPlayerTwoToItsOwnerAndTheSharedRulesToTheHost)
     const StepResult cleared = game.step();
     EXPECT_EQ(cleared.players[0].rowsRemoved, 4);
     EXPECT_FALSE(cleared.players[1].fell || cleared.players[1].landed);
-    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_EQ(game.rubbleBalance(), 0);
     EXPECT_EQ(p1().level, 3);
     EXPECT_FALSE(cleared.levelGained);
 
@@ -291,7 +291,7 @@ TEST_F(Match, RemoteOpponentLeavesPlayerTwoToItsOwnerAndTheSharedRulesToTheHost)
     const StepResult landed = game.step();
     EXPECT_TRUE(landed.players[0].landed);
     EXPECT_EQ(landed.players[0].rubbleRows, 2);
-    EXPECT_EQ(game.RubbleBalance(), 0);
+    EXPECT_EQ(game.rubbleBalance(), 0);
 
     // Reaching the top stops the game and leaves the winner to the host.
     setRow(p1().playfield, 1, "...###....");
@@ -330,14 +330,14 @@ TEST_F(Match, OwedRubbleArrivesAsAtMostAFullWellAndIsCountedWithoutWrapping)
         for (int i = 0; i < c.frames; ++i)
             believable = game.oweRubble(c.rowsEach) && believable;
         EXPECT_EQ(believable, c.believable);
-        EXPECT_GE(game.RubbleBalance(), -kMaxRubbleOwed);
+        EXPECT_GE(game.rubbleBalance(), -kMaxRubbleOwed);
         placePiece(p1(), 'c', 1, 8, 18);
         setRow(p1().playfield, 20, "##########");
         setRow(p1().playfield, 19, "..........");
         const StepResult landed = game.step();
         ASSERT_TRUE(landed.players[0].landed);
         EXPECT_EQ(landed.players[0].rubbleRows, c.delivered);
-        EXPECT_EQ(game.RubbleBalance(), 0);
+        EXPECT_EQ(game.rubbleBalance(), 0);
     }
 }
 

@@ -169,7 +169,7 @@ void runSeededGames(std::uint64_t seed, Totals& totals)
             ASSERT_EQ(game.interval(), stepInterval(expected.level));
             needPlan[0] = needPlan[1] = true;
         }
-        const bool match = game.TwoPlayers();
+        const bool match = game.twoPlayers();
         const int players = match ? 2 : 1;
 
         for (int i = 0; i < players; ++i) {
@@ -253,7 +253,7 @@ void runSeededGames(std::uint64_t seed, Totals& totals)
             ASSERT_EQ(p2.lines, 0);
             ASSERT_EQ(p2.level, 1);
         }
-        ASSERT_EQ(game.RubbleBalance(), match ? expected.balance : 0);
+        ASSERT_EQ(game.rubbleBalance(), match ? expected.balance : 0);
         ASSERT_EQ(result.interval, stepInterval(expected.level));
         ASSERT_EQ(game.interval(), result.interval);
         ASSERT_GE(result.interval, 20);

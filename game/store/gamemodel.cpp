@@ -21,6 +21,7 @@ std::string onOff(bool on) { return on ? "on" : "off"; }
 std::string listIndex(int n, int count) { return std::to_string(n >= 0 && n < count ? n : -1); }
 
 constexpr const char* kReplaySpeed = "replayspeed";
+constexpr const char* kReplayFolder = "replayfolder";
 
 // A port as kept: a whole number from 1 to 65535 in at most five digits, and nothing else.
 std::optional<std::uint16_t> portFrom(const std::string& text)
@@ -174,6 +175,7 @@ void GameModel::loadChoices()
     m_replaySpeed = speed == "2" ? 2 : speed == "4" ? 4 : 1;
     m_netPort = portFrom(extras::read(names::kNetPort));
     m_joinAddress = extras::read(names::kNetJoin);
+    m_replayFolder = extras::read(kReplayFolder);
     m_feel = feel::load();
     changed(Change::Extras);
     bool on = false;
@@ -228,6 +230,15 @@ void GameModel::keepJoinAddress(const std::string& address)
     m_joinAddress = address;
     try {
         extras::write(names::kNetJoin, address);
+    } catch (const Exception&) {
+    }
+}
+
+void GameModel::keepReplayFolder(const std::string& driveFolder)
+{
+    m_replayFolder = driveFolder;
+    try {
+        extras::write(kReplayFolder, driveFolder);
     } catch (const Exception&) {
     }
 }

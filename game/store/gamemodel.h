@@ -40,9 +40,6 @@ struct Session {
     std::string handicapLines = "0";
 
     bool inProgress() const { return state != SessionState::Idle; }
-    // Whether a person plays player 2 (no one does in a one-player game; the keys still act on
-    // player 2's piece left over from a match, unless the computer played it).
-    bool personPlaysTwo() const { return mode == PlayMode::People; }
 };
 
 class GameModel {
@@ -136,6 +133,10 @@ public:
     void keepNetPort(std::uint16_t port);
     const std::string& joinAddress() const { return m_joinAddress; }
     void keepJoinAddress(const std::string& address);
+    // The folder a replay was last saved to or opened from, in drive form (value
+    // "replayfolder"); empty when none is kept. Keeping it never throws, as above.
+    const std::string& replayFolder() const { return m_replayFolder; }
+    void keepReplayFolder(const std::string& driveFolder);
 
     // ---- the high-score table and its replays (game/store/highscores.h, scorereplays.h) ----
     std::vector<highscores::Entry> highScores() const;
@@ -162,6 +163,7 @@ private:
     int m_replaySpeed = 1;
     std::optional<std::uint16_t> m_netPort;
     std::string m_joinAddress;
+    std::string m_replayFolder;
     std::vector<std::pair<const void*, Listener>> m_listeners;
 };
 

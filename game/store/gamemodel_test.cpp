@@ -70,6 +70,7 @@ TEST_F(GameModelStoreTest, WhatTheModelKeepsIsStoredUnderItsOldNamesAndFormats)
     m_model.setReplaySpeed(4);
     m_model.keepNetPort(30001);
     m_model.keepJoinAddress("192.168.1.5:24680");
+    m_model.keepReplayFolder("C:\\Replays");
     m_model.setJoysticksOn(true);
     m_model.keepJoysticks();
     FeelChoices feel;
@@ -79,6 +80,7 @@ TEST_F(GameModelStoreTest, WhatTheModelKeepsIsStoredUnderItsOldNamesAndFormats)
     EXPECT_EQ(extras::read("replayspeed"), "4");
     EXPECT_EQ(extras::read(names::kNetPort), "30001");
     EXPECT_EQ(extras::read(names::kNetJoin), "192.168.1.5:24680");
+    EXPECT_EQ(extras::read("replayfolder"), "C:\\Replays");
     EXPECT_EQ(value(names::kJoystick), "on");
     EXPECT_EQ(extras::read("harddrop"), "on");
 
@@ -88,6 +90,7 @@ TEST_F(GameModelStoreTest, WhatTheModelKeepsIsStoredUnderItsOldNamesAndFormats)
     EXPECT_EQ(again.replaySpeed(), 4);
     EXPECT_EQ(again.netPort(), 30001);
     EXPECT_EQ(again.joinAddress(), "192.168.1.5:24680");
+    EXPECT_EQ(again.replayFolder(), "C:\\Replays");
     EXPECT_TRUE(again.joysticksOn());
     EXPECT_EQ(again.feel(), feel);
 }

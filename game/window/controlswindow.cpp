@@ -1,7 +1,7 @@
 #include "game/window/controlswindow.h"
 
 #include "game/store/gamemodel.h"
-#include "game/window/feelitems.h"
+#include "game/window/helptopic.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/fonts.h"
@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 
 namespace brikx::engine {
@@ -87,8 +88,8 @@ std::optional<QString> otherUse(const Controls& controls, int player, int action
     return std::nullopt;
 }
 
-ControlsWindow::ControlsWindow(FeelItems& items, GameModel& model, QWidget* parent)
-    : QDialog(parent), m_items(items), m_model(model)
+ControlsWindow::ControlsWindow(std::function<void(const FeelChoices&)> keep, GameModel& model, QWidget* parent)
+    : QDialog(parent), m_keep(std::move(keep)), m_model(model)
 {
     setWindowTitle(QStringLiteral("Controls"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -139,12 +140,8 @@ ControlsWindow::ControlsWindow(FeelItems& items, GameModel& model, QWidget* pare
     auto timing = [this] {
         if (m_showing)
             return;
-        guard([&] {
-            FeelChoices c = m_model.feel();
-            c.repeatDelayMs = delayField->value();
-            c.repeatRateMs = rateField->value();
-            keep(c);
-        });
+        m_choices.repeatDelayMs = delayField->value();
+        m_choices.repeatRateMs = rateField->value();
     };
     connect(delayField, &QSpinBox::valueChanged, this, timing);
     connect(rateField, &QSpinBox::valueChanged, this, timing);
@@ -158,17 +155,41 @@ ControlsWindow::ControlsWindow(FeelItems& items, GameModel& model, QWidget* pare
     defaultsButton->setGeometry(12, kClientHeight - 40, 90, 26);
     defaultsButton->setAutoDefault(false);
     connect(defaultsButton, &QPushButton::clicked, this, handler(this, &ControlsWindow::defaultsClick));
+    helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setGeometry(110, kClientHeight - 40, 90, 26);
+    helpButton->setAutoDefault(false);
+    offerHelp(*this, helpButton, m_model, QStringLiteral("controls"));
     okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setGeometry(kClientWidth - 102, kClientHeight - 40, 90, 26);
+    okButton->setGeometry(kClientWidth - 198, kClientHeight - 40, 90, 26);
     okButton->setAutoDefault(false);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton, &QPushButton::clicked, this, handler(this, &ControlsWindow::okClick));
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setGeometry(kClientWidth - 102, kClientHeight - 40, 90, 26);
+    cancelButton->setAutoDefault(false);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_choices = m_model.feel();
     showChoices();
+}
+
+void ControlsWindow::showEvent(QShowEvent* event)
+{
+    // Every opening edits what the game uses now, with no word left from the last one.
+    m_choices = m_model.feel();
+    messageLabel->clear();
+    showChoices();
+    QDialog::showEvent(event);
+}
+
+void ControlsWindow::okClick()
+{
+    m_keep(m_choices);
+    accept();
 }
 
 void ControlsWindow::showChoices()
 {
     m_showing = true;
-    const FeelChoices& c = m_model.feel();
+    const FeelChoices& c = m_choices;
     for (int p = 0; p < 2; ++p)
         for (int a = 0; a < kBoundActions; ++a) {
             keyButtons[std::size_t(p)][std::size_t(a)]->setText(keyName(c.controls.keys[std::size_t(p)][std::size_t(a)]));
@@ -180,11 +201,9 @@ void ControlsWindow::showChoices()
     m_showing = false;
 }
 
-void ControlsWindow::keep(const FeelChoices& choices) { m_items.change(choices); }
-
 bool ControlsWindow::bindKey(int player, int action, const KeyBinding& key)
 {
-    FeelChoices c = m_model.feel();
+    FeelChoices& c = m_choices;
     if (const auto use = otherUse(c.controls, player, action, key)) {
         messageLabel->setText(keyName(key) + QStringLiteral(" is already ") + *use + '.');
         showChoices();
@@ -192,14 +211,13 @@ bool ControlsWindow::bindKey(int player, int action, const KeyBinding& key)
     }
     c.controls.keys[std::size_t(player)][std::size_t(action)] = key;
     messageLabel->clear();
-    keep(c);
     showChoices();
     return true;
 }
 
 bool ControlsWindow::bindButton(int stick, int action, int button)
 {
-    FeelChoices c = m_model.feel();
+    FeelChoices& c = m_choices;
     auto& buttons = c.controls.buttons[std::size_t(stick)];
     if (button != 0)
         for (int a = 0; a < kBoundActions; ++a)
@@ -212,18 +230,15 @@ bool ControlsWindow::bindButton(int stick, int action, int button)
             }
     buttons[std::size_t(action)] = button;
     messageLabel->clear();
-    keep(c);
     return true;
 }
 
 void ControlsWindow::defaultsClick()
 {
-    FeelChoices c = m_model.feel();
-    c.controls = defaultControls();
-    c.repeatDelayMs = FeelChoices{}.repeatDelayMs;
-    c.repeatRateMs = FeelChoices{}.repeatRateMs;
+    m_choices.controls = defaultControls();
+    m_choices.repeatDelayMs = FeelChoices{}.repeatDelayMs;
+    m_choices.repeatRateMs = FeelChoices{}.repeatRateMs;
     messageLabel->clear();
-    keep(c);
     showChoices();
 }
 
@@ -243,6 +258,12 @@ bool ControlsWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut && m_listening) {
         showChoices();
         return false;
+    }
+    // A cell waiting for a key takes every key, the window's own F1 included, so that it is
+    // refused in words like any other key in use.
+    if (event->type() == QEvent::ShortcutOverride && m_listening) {
+        event->accept();
+        return true;
     }
     if (event->type() != QEvent::KeyPress || !m_listening)
         return false;

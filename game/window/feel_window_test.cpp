@@ -11,7 +11,9 @@
 #include "game/window/scaledstage.h"
 #include "game/window/window_testsupport.h"
 #include "game/store/feel.h"
+#include "media/eventloop_testsupport.h"
 #include "toolkit/joystick.h"
+#include "toolkit/timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -143,11 +146,46 @@ TEST_F(FeelWindowTest, HardDropAndTurningBackActOnlyWhenChosen)
     EXPECT_EQ(piece(PlayerId::Two).rotation, 4);
 }
 
+// A turn back is a turn: its picture shows at once, the same as three turns with Up draw.
+TEST_F(FeelWindowTest, ATurnBackRedrawsThePieceAtOnceAsTurnsWithUpDo)
+{
+    showWindow();
+    choose([](FeelChoices& c) { c.turnBack = true; });
+    m_window->onePlayerClick();
+    const auto wellPicture = [&] {
+        QApplication::processEvents();
+        const QImage shot = brikx::test::snapshot(*m_window);
+        const QPoint topLeft = brikx::test::cellPixel(PlayerId::One, 1, 1);
+        const QPoint bottomRight = brikx::test::cellPixel(PlayerId::One, 11, 21);
+        return shot.copy(QRect(topLeft, bottomRight));
+    };
+    for (const char letter : {'a', 'd', 'e'}) {
+        SCOPED_TRACE(letter);
+        place(PlayerId::One, letter, 1, 5, 5);
+        key(Qt::Key_Down);
+        const QImage unturned = wellPicture();
+        key(Qt::Key_End);
+        ASSERT_EQ(piece(PlayerId::One).rotation, 4);
+        const QImage turnedBack = wellPicture();
+
+        place(PlayerId::One, letter, 1, 5, 5);
+        key(Qt::Key_Down);
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Up);
+        ASSERT_EQ(piece(PlayerId::One).rotation, 4);
+        const QImage turnedWithUp = wellPicture();
+        EXPECT_NE(turnedWithUp, unturned);
+        EXPECT_EQ(turnedBack, turnedWithUp);
+        if (letter == 'e')
+            brikx::test::saveScreenshot(turnedBack, "feel_turn_back");
+    }
+}
+
 TEST_F(FeelWindowTest, TheOwnRepeatIgnoresTheDesktopsAndRepeatsOnItsClock)
 {
     showWindow();
     std::int64_t now = 0;
-    m_window->feelItems().keyboard().setClock([&] { return now; });
+    m_window->keyboard().setClock([&] { return now; });
     m_window->onePlayerClick();
     place(PlayerId::One, 'e', 1, 2, 5);
 
@@ -164,17 +202,17 @@ TEST_F(FeelWindowTest, TheOwnRepeatIgnoresTheDesktopsAndRepeatsOnItsClock)
     key(Qt::Key_Right, QString(), true);
     EXPECT_EQ(piece(PlayerId::One).x, 4) << "the desktop's repeat is ignored";
     now = 169;
-    m_window->feelItems().keyboard().repeatDue();
+    m_window->keyboard().repeatDue();
     EXPECT_EQ(piece(PlayerId::One).x, 4);
     now = 170;
-    m_window->feelItems().keyboard().repeatDue();
+    m_window->keyboard().repeatDue();
     EXPECT_EQ(piece(PlayerId::One).x, 5);
     now = 270;
-    m_window->feelItems().keyboard().repeatDue();
+    m_window->keyboard().repeatDue();
     EXPECT_EQ(piece(PlayerId::One).x, 7) << "220 and 270";
     key(Qt::Key_Right, QString(), false, QEvent::KeyRelease);
     now = 1000;
-    m_window->feelItems().keyboard().repeatDue();
+    m_window->keyboard().repeatDue();
     EXPECT_EQ(piece(PlayerId::One).x, 7) << "released";
 
     key(Qt::Key_Up);
@@ -313,24 +351,96 @@ TEST_F(FeelWindowTest, TheControlsWindowRefusesAKeyOrButtonTakenTwiceNamingItsOt
     EXPECT_EQ(controls.messageLabel->text(), "X is already Player 2: One row down.") << "a typed \"x\" is the X key";
     EXPECT_FALSE(controls.bindKey(1, kDownAction, KeyBinding{Qt::Key_F11}));
     EXPECT_EQ(controls.messageLabel->text(), "F11 is already Full screen (F11).");
-    EXPECT_EQ(m_model.feel().controls, defaultControls()) << "nothing changed";
+    EXPECT_FALSE(controls.bindKey(1, kDownAction, KeyBinding{Qt::Key_F1}));
+    EXPECT_EQ(controls.messageLabel->text(), "F1 is already Help (F1).");
+    EXPECT_EQ(controls.choices().controls, defaultControls()) << "nothing changed";
 
     // Through the keyboard, as a player does it: the cell listens for the next key.
     controls.keyButtons[1][kDownAction]->click();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, "m");
     QApplication::sendEvent(controls.keyButtons[1][kDownAction], &press);
-    EXPECT_EQ(m_model.feel().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M});
     EXPECT_EQ(controls.keyButtons[1][kDownAction]->text(), "M");
-    EXPECT_EQ(brikx::test::storedFeel().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M}) << "kept at once";
+    EXPECT_EQ(m_model.feel().controls, defaultControls()) << "kept only on OK";
+    // F1 while a cell waits is that cell's key, refused, not the window's help.
+    controls.keyButtons[0][kTurnAction]->click();
+    QKeyEvent overrideF1(QEvent::ShortcutOverride, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(controls.keyButtons[0][kTurnAction], &overrideF1);
+    EXPECT_TRUE(overrideF1.isAccepted());
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(controls.keyButtons[0][kTurnAction], &f1);
+    EXPECT_EQ(controls.messageLabel->text(), "F1 is already Help (F1).");
 
     EXPECT_FALSE(controls.bindButton(0, kHardDropAction, 1));
     EXPECT_EQ(controls.messageLabel->text(), "Button 1 of stick 1 is already Turn.");
     EXPECT_TRUE(controls.bindButton(0, kHardDropAction, 2));
+    controls.okButton->click();
+    EXPECT_FALSE(controls.isVisible());
+    EXPECT_EQ(m_model.feel().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M});
+    EXPECT_EQ(feel::load().controls.keys[1][kDownAction], KeyBinding{Qt::Key_M});
     EXPECT_EQ(m_model.feel().controls.buttons[0][kHardDropAction], 2);
 
+    m_window->feelItems().controlsItem->trigger();
     controls.defaultsButton->click();
+    controls.okButton->click();
     EXPECT_EQ(m_model.feel().controls, defaultControls());
-    controls.accept();
+}
+
+// Cancel (or Escape) leaves every binding, button and repeat time as it was, in the game and
+// in the store; and the window opens again without the last opening's refusal.
+TEST_F(FeelWindowTest, CancelInControlsLeavesEveryBindingAsItWas)
+{
+    showWindow();
+    choose([](FeelChoices& c) { c.controls.keys[0][kHardDropAction] = KeyBinding{Qt::Key_J}; });
+    const FeelChoices before = m_model.feel();
+    ControlsWindow& controls = m_window->feelItems().controlsWindow();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        m_window->feelItems().controlsItem->trigger();
+        ASSERT_TRUE(controls.isVisible());
+        EXPECT_EQ(controls.messageLabel->text(), "") << "no word from the last opening";
+        EXPECT_EQ(controls.keyButtons[0][kHardDropAction]->text(), "J");
+        EXPECT_FALSE(controls.bindKey(0, kLeftAction, KeyBinding{Qt::Key_F2}));
+        EXPECT_TRUE(controls.bindKey(0, kLeftAction, KeyBinding{Qt::Key_K}));
+        EXPECT_TRUE(controls.bindButton(1, kDownAction, 3));
+        controls.delayField->setValue(400);
+        controls.rateField->setValue(90);
+        EXPECT_FALSE(controls.bindKey(0, kTurnAction, KeyBinding{Qt::Key_K}));
+        controls.defaultsButton->click();
+        EXPECT_FALSE(controls.bindKey(1, kTurnAction, KeyBinding{Qt::Key_F1}));
+        if (escape)
+            brikx::test::pressKey(controls, Qt::Key_Escape);
+        else
+            controls.cancelButton->click();
+        EXPECT_FALSE(controls.isVisible());
+        EXPECT_EQ(m_model.feel(), before);
+        EXPECT_EQ(feel::load(), before);
+    }
+    m_window->feelItems().controlsItem->trigger();
+    EXPECT_EQ(controls.messageLabel->text(), "");
+    EXPECT_EQ(controls.keyButtons[0][kLeftAction]->text(), keyName(before.controls.keys[0][kLeftAction]));
+    EXPECT_EQ(controls.delayField->value(), before.repeatDelayMs);
+    EXPECT_NE(controls.helpButton, nullptr);
+    QApplication::processEvents();
+    brikx::test::saveScreenshot(controls.grab().toImage(), "feel_controls_reopened");
+    controls.cancelButton->click();
+}
+
+// The Extras items show their keys: F11 and F1 beside their captions, and the keys of hard
+// drop and turning back in their hints, as they are bound now.
+TEST_F(FeelWindowTest, TheExtrasItemsShowTheirKeys)
+{
+    showWindow();
+    FeelItems& items = m_window->feelItems();
+    EXPECT_EQ(items.fullScreenItem->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(items.helpItem->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(items.helpItem->text(), "Help on Extras");
+    EXPECT_EQ(items.hardDropItem->text(), "Hard drop") << "captions stay";
+    EXPECT_TRUE(items.hardDropItem->statusTip().endsWith("(player 1: Space, player 2: q)"))
+        << items.hardDropItem->statusTip().toStdString();
+    EXPECT_TRUE(items.turnBackItem->statusTip().endsWith("(player 1: End, player 2: w)"))
+        << items.turnBackItem->statusTip().toStdString();
+    choose([](FeelChoices& c) { c.controls.keys[1][kTurnBackAction] = KeyBinding{0, U'e'}; });
+    EXPECT_TRUE(items.turnBackItem->statusTip().endsWith("player 2: e)")) << items.turnBackItem->statusTip().toStdString();
 }
 
 TEST_F(FeelWindowTest, ALargerWindowShowsTheSceneScaledByWholeFactorsCentredOnBlack)
@@ -376,6 +486,76 @@ TEST_F(FeelWindowTest, ALargerWindowShowsTheSceneScaledByWholeFactorsCentredOnBl
     choose([](FeelChoices& c) { c.resizable = false; });
     EXPECT_EQ(m_window->client()->size(), QSize(641, 481)) << "the fixed window again";
     EXPECT_FALSE(m_window->feelItems().stage().isVisible());
+}
+
+// The scaled picture follows every change of the scene, though it is drawn only on a change:
+// after each move, fall, landing and caption, every pixel of the scene is its square on the
+// stage; and while nothing changes, the stage draws nothing.
+TEST_F(FeelWindowTest, TheScaledSceneFollowsEveryChangeAndIsDrawnOnlyOnOne)
+{
+    showWindow();
+    choose([](FeelChoices& c) { c.resizable = true; });
+    const QSize client(1300, 1000);
+    m_window->resize(client + (m_window->size() - m_window->client()->size()));
+    QApplication::processEvents();
+    ScaledStage& stage = m_window->feelItems().stage();
+    ASSERT_TRUE(stage.isVisible());
+    ASSERT_EQ(stage.factor(), 2);
+    const QRect place = ScaledStage::placeFor(client, {641, 481}, 2);
+    // Lets the paints asked for happen and the stage copy them.
+    auto settle = [] {
+        for (int i = 0; i < 4; ++i)
+            brikx::test::pumpEvents(5);
+    };
+    auto expectFollows = [&](const char* what) {
+        SCOPED_TRACE(what);
+        settle();
+        const QImage scene = m_window->scene->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = brikx::test::snapshot(*m_window);
+        int wrong = 0;
+        for (int y = 0; y < scene.height(); ++y)
+            for (int x = 0; x < scene.width(); ++x)
+                if (shot.pixel(place.topLeft() + QPoint(x, y) * 2) != scene.pixel(x, y)
+                    || shot.pixel(place.topLeft() + QPoint(x, y) * 2 + QPoint(1, 1)) != scene.pixel(x, y))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << "pixels of the scene not as on the stage";
+    };
+
+    m_window->onePlayerClick();
+    m_window->controller().stepTimer().setEnabled(false);
+    expectFollows("started");
+    const int x = piece(PlayerId::One).x;
+    key(Qt::Key_Right);
+    ASSERT_EQ(piece(PlayerId::One).x, x + 1);
+    expectFollows("moved right");
+    key(Qt::Key_Up);
+    expectFollows("turned");
+    m_window->controller().step();
+    m_window->controller().step();
+    expectFollows("fell two rows");
+    auto landed = [&] {
+        for (int y = 1; y <= 20; ++y)
+            for (int cx = 1; cx <= 10; ++cx)
+                if (player(PlayerId::One).playfield.cell(cx, y))
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 40 && !landed(); ++i)
+        m_window->controller().step();
+    ASSERT_TRUE(landed());
+    expectFollows("landed, a new piece at the top and the next one shown");
+
+    m_window->pauseClick();
+    expectFollows("paused, its caption shown");
+    settle();
+    const long long renewals = stage.renewals();
+    brikx::test::pumpEvents(300);
+    EXPECT_EQ(stage.renewals(), renewals) << "nothing changed, nothing drawn";
+    m_window->pauseClick();
+    expectFollows("going on, the caption gone");
+    m_window->stopClick();
+    expectFollows("stopped");
+    choose([](FeelChoices& c) { c.resizable = false; });
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "game/store/gamemodel.h"
 #include "game/window/controlswindow.h"
 #include "game/window/gamecontroller.h"
+#include "game/window/helptopic.h"
 #include "game/window/keyboardinput.h"
 #include "game/window/menuitem.h"
 #include "game/window/scaledstage.h"
 #include "platform/exception.h"
-#include "platform/winpath.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
@@ -35,10 +35,10 @@ bool localGame(const Session& session) { return session.mode != PlayMode::Networ
 }  // namespace
 
 FeelItems::FeelItems(Form& window, QWidget& scene, QAction& start, GameController& controller, GameModel& model,
-                     QMenu& extras, ActionSink& person)
-    : QObject(&window), m_window(window), m_start(start), m_controller(controller), m_model(model)
+                     QMenu& extras, KeyboardInput& keyboard)
+    : QObject(&window), m_window(window), m_start(start), m_controller(controller), m_model(model),
+      m_keyboard(keyboard)
 {
-    m_keyboard = new KeyboardInput(person, model.feel(), this);
     m_stage = new ScaledStage(&scene, window.client());
 
     extras.addSeparator();
@@ -59,6 +59,9 @@ FeelItems::FeelItems(Form& window, QWidget& scene, QAction& start, GameControlle
     licencesItem = extras.addAction(QStringLiteral("Components and licences"));
     licencesItem->setStatusTip(QStringLiteral("What Brikx is made of, and the licences"));
     licencesItem->setToolTip(licencesItem->statusTip());
+    helpItem = hintedItem(extras, "Help on Extras", "What every Extras item does (F1)");
+    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
+    helpItem->setShortcutContext(Qt::WindowShortcut);
 
     quickStart = new QAction(this);
     quickStart->setShortcut(QKeySequence(Qt::Key_F2));
@@ -88,6 +91,7 @@ FeelItems::FeelItems(Form& window, QWidget& scene, QAction& start, GameControlle
     connect(controlsItem, &QAction::triggered, this, handler(this, &FeelItems::controlsClick));
     connect(fullScreenItem, &QAction::triggered, this, handler(this, &FeelItems::fullScreenClick));
     connect(licencesItem, &QAction::triggered, this, handler(this, &FeelItems::licencesClick));
+    connect(helpItem, &QAction::triggered, this, handler(this, &FeelItems::helpClick));
 
     m_model.subscribe(this, [this](GameModel::Change change) {
         if (change == GameModel::Change::Session || change == GameModel::Change::Extras)
@@ -102,7 +106,7 @@ FeelItems::~FeelItems() { m_model.unsubscribe(this); }
 ControlsWindow& FeelItems::controlsWindow()
 {
     if (!m_controls)
-        m_controls = new ControlsWindow(*this, m_model, &m_window);
+        m_controls = new ControlsWindow([this](const FeelChoices& choices) { change(choices); }, m_model, &m_window);
     return *m_controls;
 }
 
@@ -115,7 +119,7 @@ void FeelItems::change(const FeelChoices& choices)
     if (choices.resizable != before.resizable || choices.fullScreen != before.fullScreen)
         applyWindowMode();
     if (!choices.ownRepeat)
-        m_keyboard->releaseAll();
+        m_keyboard.releaseAll();
     m_model.keepFeel(choices);
 }
 
@@ -135,17 +139,9 @@ void FeelItems::fullScreenClick()
     change(c);
 }
 
-void FeelItems::licencesClick()
-{
-    try {
-        winpath::setCurrentDirectory(m_model.installPath());
-    } catch (const Exception&) {
-        // The help file is then looked up wherever the process stands.
-    }
-    Application* app = Application::instance();
-    app->helpContents();
-    app->helpJump(QStringLiteral("licences"));
-}
+void FeelItems::licencesClick() { showHelpTopic(m_model, QStringLiteral("licences")); }
+
+void FeelItems::helpClick() { showHelpTopic(m_model, QStringLiteral("extras")); }
 
 void FeelItems::showState()
 {
@@ -158,6 +154,16 @@ void FeelItems::showState()
     focusPauseItem->setChecked(c.focusPause);
     resizableItem->setChecked(c.resizable);
     fullScreenItem->setChecked(c.fullScreen);
+    const auto keysHint = [&](QAction* item, const char* what, int action) {
+        const QString hint = QStringLiteral("%1 (player 1: %2, player 2: %3)")
+                                 .arg(QString::fromLatin1(what),
+                                      keyName(c.controls.keys[0][std::size_t(action)]),
+                                      keyName(c.controls.keys[1][std::size_t(action)]));
+        item->setStatusTip(hint);
+        item->setToolTip(hint);
+    };
+    keysHint(hardDropItem, "A key drops the piece to its landing place at once", kHardDropAction);
+    keysHint(turnBackItem, "A key turns the piece back", kTurnBackAction);
     // Keys change between games, never under a player's hands.
     controlsItem->setEnabled(!m_model.session().inProgress());
 }
@@ -208,7 +214,7 @@ bool FeelItems::eventFilter(QObject* watched, QEvent* event)
 
 void FeelItems::lostFocus()
 {
-    m_keyboard->releaseAll();
+    m_keyboard.releaseAll();
     const Session& session = m_model.session();
     if (m_model.feel().focusPause && session.state == SessionState::Running && localGame(session))
         guard([&] { m_controller.togglePause(); });

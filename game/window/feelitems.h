@@ -1,11 +1,12 @@
 // The game window's Extras items that change how the game feels in the hands, and what they
 // bring with them: "Controls..." (the players' keys and joystick buttons, the own repeat's
 // timing), the choices hard drop, turning the other way, the shadow, the holding pause, the
-// own key repeat, the pause on focus loss, the resizable window and full screen (F11), and
-// "Components and licences" (the help file's page on them). Choices are kept in the Extras
-// subkey as they change and read again each time the window is shown.
+// own key repeat, the pause on focus loss, the resizable window and full screen (F11),
+// "Components and licences" (the help file's page on them) and "Help on Extras" (F1). Choices
+// are kept in the Extras subkey as they change and read again each time the window is shown.
+// The hints of hard drop and turning back name the keys that do them.
 //
-// It also owns the keyboard source (keyboardinput.h), pauses a local game whose window loses
+// It also lets go of the keyboard's held keys and pauses a local game when the window loses
 // the focus or is minimised (the one choice that is on by default; never in a network match),
 // and gives F2, which starts a one-player game where "1 Player" would.
 #pragma once
@@ -27,7 +28,6 @@ class GameModel;
 
 namespace brikx::engine {
 
-class ActionSink;
 class ControlsWindow;
 class GameController;
 class KeyboardInput;
@@ -36,9 +36,9 @@ class ScaledStage;
 class FeelItems : public QObject {
 public:
     // WINDOW is the game window, SCENE its scene inside the client area (what is scaled),
-    // START the item that starts a one-player game; PERSON receives the keyboard's actions.
+    // START the item that starts a one-player game; KEYBOARD is the window's keyboard source.
     FeelItems(Form& window, QWidget& scene, QAction& start, GameController& controller, GameModel& model,
-              QMenu& extras, ActionSink& person);
+              QMenu& extras, KeyboardInput& keyboard);
     ~FeelItems() override;
 
     // Puts the window in the state the model's choices say (full screen, resizable), once the
@@ -51,8 +51,8 @@ public:
     void controlsClick();
     void fullScreenClick();
     void licencesClick();
+    void helpClick();
 
-    KeyboardInput& keyboard() { return *m_keyboard; }
     ControlsWindow& controlsWindow();
     ScaledStage& stage() { return *m_stage; }
 
@@ -66,6 +66,7 @@ public:
     QAction* resizableItem = nullptr;
     QAction* fullScreenItem = nullptr;
     QAction* licencesItem = nullptr;
+    QAction* helpItem = nullptr;  // F1
     QAction* quickStart = nullptr;  // F2, not in the menu
 
 protected:
@@ -80,7 +81,7 @@ private:
     QAction& m_start;
     GameController& m_controller;
     GameModel& m_model;
-    KeyboardInput* m_keyboard;
+    KeyboardInput& m_keyboard;
     ScaledStage* m_stage;
     ControlsWindow* m_controls = nullptr;
     std::optional<QPoint> m_normalPlace;  // where the window stood before full screen

@@ -149,7 +149,7 @@ void GameController::starting(const MatchSetup&)
 void GameController::started(const MatchSetup& setup)
 {
     m_errors.scope([&] {
-        m_view.prepareStart(setup.twoPlayers);
+        m_view.prepareStart(setup.twoPlayers, modeOf(setup));
         m_model.setPlayMode(modeOf(setup));
         m_model.setTwoPlayers(setup.twoPlayers);
         m_model.setSessionState(SessionState::Running);
@@ -173,7 +173,7 @@ void GameController::started(const MatchSetup& setup)
 void GameController::stepped(const StepResult& result)
 {
     m_errors.scope([&] {
-        const bool twoPlayers = game().TwoPlayers();
+        const bool twoPlayers = game().twoPlayers();
         if (result.gameOver) {
             m_view.showGameOver(result.winner);
             m_model.setSessionState(SessionState::Idle);
@@ -204,12 +204,12 @@ void GameController::stepped(const StepResult& result)
 void GameController::acted(const GameAction& action)
 {
     m_errors.scope([&] {
-        // A turn shows at once, even in a pause or after the game; a move shows only while the
-        // game runs (in a pause it shows on continuing).
-        if (action.key == KeyAction::Turn)
+        // A turn, either way, shows at once, even in a pause or after the game; a move shows only
+        // while the game runs (in a pause it shows on continuing).
+        if (action.key == KeyAction::Turn || action.key == KeyAction::TurnBack)
             m_view.showTurn(action.player);
         if (m_model.session().state == SessionState::Running
-            && (action.player == PlayerId::One || game().TwoPlayers()))
+            && (action.player == PlayerId::One || game().twoPlayers()))
             m_view.refreshWell(action.player);
     });
 }
@@ -219,7 +219,7 @@ void GameController::paused(bool paused)
     m_errors.scope([&] {
         if (paused) {
             m_model.setSessionState(SessionState::Paused);
-            m_view.showPaused(game().TwoPlayers());
+            m_view.showPaused(game().twoPlayers());
         } else {
             m_model.setSessionState(SessionState::Running);
             m_view.showContinued();
@@ -264,7 +264,8 @@ void GameController::peerChanged(PeerChange change)
             m_view.showCounters(true);
             return;
         }
-        if (running)
+        // After the end, the other side's last frames still show: no step follows to draw them.
+        if (running || m_model.session().state == SessionState::Idle)
             m_view.refreshWell(PlayerId::Two);
     });
 }

@@ -9,6 +9,7 @@
 #include "game/window/feelitems.h"
 #include "game/window/handicapdialog.h"
 #include "game/window/keyboardinput.h"
+#include "game/window/namelabel.h"
 #include "game/window/networkitems.h"
 #include "game/window/opponentitems.h"
 #include "game/window/playerinput.h"
@@ -73,7 +74,8 @@ GameWindow::GameWindow(GameModel& model, GameServices& services) : m_model(model
     setClientSize(kClientWidth, kClientHeight);
     setColor(colors::kWhite);
     makeControls();
-    m_feel = new FeelItems(*this, *scene, *onePlayerItem, *m_controller, m_model, *extrasMenu, m_person);
+    m_keyboard = new KeyboardInput(m_person, m_model.feel(), this);
+    m_feel = new FeelItems(*this, *scene, *onePlayerItem, *m_controller, m_model, *extrasMenu, *m_keyboard);
     m_joysticks->setChoices(&m_model.feel());
     m_replays = new ReplayItems(*m_controller, m_model, *extrasMenu, *m_scores, this);
     m_replays->attachNetwork(m_network->match());
@@ -93,7 +95,7 @@ GameWindow::~GameWindow() { m_model.unsubscribe(this); }
 void GameWindow::makeMenu()
 {
     auto* bar = new QMenuBar;
-    onePlayerItem = hintedItem(*bar, "1 Player", "Start 1 PLAYER game");
+    onePlayerItem = hintedItem(*bar, "1 Player", "Start 1 PLAYER game (F2)");
     twoPlayersItem = hintedItem(*bar, "2 Players", "Start 2 PLAYERS game");
     joysticksMenu = bar->addMenu(QStringLiteral("Joystick(s)"));
     joysticksMenu->menuAction()->setStatusTip(QStringLiteral("Enable/Disable Joystick(s)"));
@@ -106,7 +108,7 @@ void GameWindow::makeMenu()
     normalItem = gameTypeMenu->addAction(QStringLiteral("Normal"));
     gameTypeMenu->addSeparator();
     handicapItem = gameTypeMenu->addAction(QStringLiteral("Handicap"));
-    pauseItem = hintedItem(*bar, "Pause", "Pause game");
+    pauseItem = hintedItem(*bar, "Pause", "Pause game (Ctrl+P)");
     pauseItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     pauseItem->setShortcutContext(Qt::WindowShortcut);
     optionsItem = hintedItem(*bar, "Options", "Go to Options");
@@ -136,8 +138,8 @@ void GameWindow::makeMenu()
 void GameWindow::makeExtras(QMenuBar* bar)
 {
     extrasMenu = bar->addMenu(QStringLiteral("Extras"));
-    extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play"));
-    extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play"));
+    extrasMenu->menuAction()->setStatusTip(QStringLiteral("More ways to play (F1: help on them)"));
+    extrasMenu->menuAction()->setToolTip(QStringLiteral("More ways to play (F1: help on them)"));
     m_opponent = new OpponentItems(*m_controller, m_model, *extrasMenu, this);
     extrasMenu->addSeparator();
     m_network = new NetworkItems(*m_controller, m_model, *extrasMenu, this);
@@ -183,6 +185,17 @@ void GameWindow::makeControls()
     }
     one.messageLabel->move(130, 364);
     two.messageLabel->move(462, 366);
+
+    replayCaption = new RotateLabel(area);
+    replayCaption->setFont(fonts::pixelFont("MS Sans Serif", 13, fonts::Bold));
+    replayCaption->setTextColor(colors::kBlack);
+    replayCaption->setEffect(TextEffect::Raised);
+    replayCaption->hide();
+
+    // Where the picture says "Player 2", right of the second well.
+    computerLabel = new NameLabel(artwork::image(artwork::kGameBackground).scaled(kClientWidth, kClientHeight), area);
+    computerLabel->setGeometry(552, 92, 86, 232);
+    computerLabel->hide();
 }
 
 void GameWindow::showSession()
@@ -196,6 +209,16 @@ void GameWindow::showSession()
     pauseItem->setText(session.state == SessionState::Paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));
     normalItem->setChecked(session.type == GameType::Normal);
     handicapItem->setChecked(session.type == GameType::Handicap);
+
+    const bool replaying = session.mode == PlayMode::Replay && inProgress;
+    if (replaying) {
+        replayCaption->setText(QStringLiteral("REPLAY AT %1x  -  ANY KEY STOPS IT").arg(m_replays->speed()));
+        replayCaption->move((kClientWidth - replayCaption->width()) / 2, 52);
+        replayCaption->raise();
+    }
+    replayCaption->setVisible(replaying);
+    // Shown from the match's start until the next game starts, over the match's last board too.
+    computerLabel->setVisible(session.mode == PlayMode::AgainstComputer);
 }
 
 void GameWindow::showJoysticks()
@@ -275,7 +298,7 @@ void GameWindow::showHighScores(int highlight)
 
 // ---- what the controller shows ----
 
-void GameWindow::prepareStart(bool twoPlayers)
+void GameWindow::prepareStart(bool twoPlayers, PlayMode mode)
 {
     // Pictures are read now, so that no step has to wait on a file.
     const QString installPath = QString::fromStdString(m_model.installPath());
@@ -284,7 +307,20 @@ void GameWindow::prepareStart(bool twoPlayers)
     if (twoPlayers)
         m_pictures.preload(installPath, QString::number(m_model.playerBlockSet(1)));
     showCounters(true);
-    restMessages(twoPlayers);
+    // The computer playing alone leaves no other well on screen: the last match's board and
+    // "YOU WIN!" would read as part of this game. A person's one-player start keeps them.
+    const bool clearOther = mode == PlayMode::Watching;
+    restMessages(twoPlayers || clearOther);
+    if (clearOther) {
+        well(PlayerId::Two).clear();
+        panel(PlayerId::Two).nextPiecePicture->setPicture(QPixmap());
+    }
+    if (mode == PlayMode::AgainstComputer) {
+        QString strength = QString::fromLatin1(strengthName(m_model.opponentStrength()));
+        if (!strength.isEmpty())
+            strength[0] = strength[0].toUpper();
+        computerLabel->setText(QStringLiteral("Computer"), strength);
+    }
 }
 
 void GameWindow::showPlayerStart(PlayerId who)
@@ -326,7 +362,7 @@ void GameWindow::showContinued()
     m_redrawAll = {true, true};
     restMessages(true);
     refreshWell(PlayerId::One);
-    if (game().TwoPlayers())
+    if (game().twoPlayers())
         refreshWell(PlayerId::Two);
 }
 
@@ -432,13 +468,13 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
         // Any key ends the demonstration or the replay, a key that plays nothing included.
         if (m_controller->personInput())
             return;
-        m_feel->keyboard().keyPressed(*event);
+        m_keyboard->keyPressed(*event);
     });
 }
 
 void GameWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    guard([&] { m_feel->keyboard().keyReleased(*event); });
+    guard([&] { m_keyboard->keyReleased(*event); });
 }
 
 }  // namespace brikx::engine

@@ -45,9 +45,11 @@ class Timer;
 namespace brikx::engine {
 
 class FeelItems;
+class KeyboardInput;
 class HandicapDialog;
 class HighScoresWindow;
 class JoystickInput;
+class NameLabel;
 class NetworkItems;
 class OpponentItems;
 class PlayfieldView;
@@ -70,6 +72,7 @@ public:
     OpponentItems& opponentItems() { return *m_opponent; }
     NetworkItems& networkItems() { return *m_network; }
     FeelItems& feelItems() { return *m_feel; }
+    KeyboardInput& keyboard() { return *m_keyboard; }
     ReplayItems& replayItems() { return *m_replays; }
 
     void FormCreate() override;
@@ -109,6 +112,10 @@ public:
     // window show it scaled (scaledstage.h).
     QWidget* scene = nullptr;
     Image* background = nullptr;
+    // "REPLAY AT 2x - ANY KEY STOPS IT" above the wells while a replay plays.
+    RotateLabel* replayCaption = nullptr;
+    // Over the picture's "Player 2" in a match against the computer: its name and strength.
+    NameLabel* computerLabel = nullptr;
 
     // One player's side of the window.
     struct Panel {
@@ -150,7 +157,7 @@ private:
     void showJoysticks();
 
     // GameView
-    void prepareStart(bool twoPlayers) override;
+    void prepareStart(bool twoPlayers, PlayMode mode) override;
     void showPlayerStart(PlayerId who) override;
     void showCounters(bool bothPlayers) override;
     void showPaused(bool twoPlayers) override;
@@ -173,6 +180,7 @@ private:
     GameServices& m_services;
     GameController* m_controller = nullptr;
     PersonActions m_person{*this};
+    KeyboardInput* m_keyboard = nullptr;
     JoystickInput* m_joysticks = nullptr;
     OpponentItems* m_opponent = nullptr;
     NetworkItems* m_network = nullptr;

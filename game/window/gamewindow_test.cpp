@@ -36,6 +36,7 @@ protected:
 
 }  // namespace
 
+// The designed captions, and hints that name each item's key.
 TEST_F(GameWindowTest, MenuHasItsCaptionsHintsAndShortcut)
 {
     struct Item {
@@ -44,14 +45,15 @@ TEST_F(GameWindowTest, MenuHasItsCaptionsHintsAndShortcut)
         const char* hint;
     };
     const Item items[] = {
-        {m_window->onePlayerItem, "1 Player", "Start 1 PLAYER game"},
+        {m_window->onePlayerItem, "1 Player", "Start 1 PLAYER game (F2)"},
         {m_window->twoPlayersItem, "2 Players", "Start 2 PLAYERS game"},
         {m_window->joysticksMenu->menuAction(), "Joystick(s)", "Enable/Disable Joystick(s)"},
         {m_window->gameTypeMenu->menuAction(), "Game Type", "Choose game type"},
-        {m_window->pauseItem, "Pause", "Pause game"},
+        {m_window->pauseItem, "Pause", "Pause game (Ctrl+P)"},
         {m_window->optionsItem, "Options", "Go to Options"},
         {m_window->stopItem, "Stop", "Stop game"},
         {m_window->exitItem, "Exit", "Exit to main screen"},
+        {m_window->extrasMenu->menuAction(), "Extras", "More ways to play (F1: help on them)"},
     };
     for (const Item& item : items) {
         EXPECT_EQ(item.action->text(), QString(item.caption));

@@ -132,14 +132,14 @@ TEST_F(MatchTest, ScriptedMatchSendsRubbleAtTheReceiversLandingAndEndsWithAWin)
     p2.piece.y = 5;
     m_window->controller().step();
     EXPECT_EQ(m_window->panel(engine::PlayerId::One).linesLabel->text(), "4");
-    EXPECT_EQ(m_window->game().RubbleBalance(), 4);
+    EXPECT_EQ(m_window->game().rubbleBalance(), 4);
     for (int x = 1; x <= 10; ++x)
         EXPECT_FALSE(p2.playfield.occupied(x, 20)) << "nothing yet at the opponent's";
 
     // Player 2 lands: four rubble rows come in under it, each with one hole.
     p2.piece.y = 19;
     m_window->controller().step();
-    EXPECT_EQ(m_window->game().RubbleBalance(), 0);
+    EXPECT_EQ(m_window->game().rubbleBalance(), 0);
     for (int y = 17; y <= 20; ++y) {
         int holes = 0;
         for (int x = 1; x <= 10; ++x)

@@ -13,9 +13,9 @@
 //  4 60,000 forged discovery answers reach the join dialog
 //  5 a Pause/Continue flood during a match
 //  6 a replay of 10,000,000 turns at step 0 (50 MB); one of 2,000,000 Pause frames (20 MB)
-//  7 two kept replays of 250 MB each under Scores\Replays, then High Scores opens (last: the
-//    hive's index compares whole rows, so while such values stay, every look-up in it that
-//    passes them loads them; the window itself reads neither)
+//  7 two kept replays of 250 MB each under Scores\Replays, then High Scores opens (the hive's
+//    first format kept whole values in its index, so every look-up that passed them loaded
+//    them; the window itself reads neither)
 //  8 Extras values with keys bound twice, to F2 and F11, and a repeat every millisecond
 #include "game/store/store_testsupport.h"
 #include "game/net/discovery.h"
@@ -349,7 +349,7 @@ int main(int argc, char** argv)
             window->highScoresWindow().hide();
             return std::string(offered ? "Watch offered" : "no Watch offered: neither is read");
         });
-        // Gone again: every later look-up in the hive would meet them (see the note above).
+        // Gone again, so as not to leave 500 MB in the bench's hive.
         Registry reg;
         reg.setRootKey(RootKey::LocalMachine);
         reg.openKey(std::string(names::kScoresKey) + "\\Replays", false);

@@ -205,7 +205,9 @@ std::vector<double> delays(const std::vector<std::pair<int, std::int64_t>>& move
                            const std::vector<std::pair<int, std::int64_t>>& paints)
 {
     std::vector<double> out;
-    for (const auto& [x, at] : moves) {
+    for (const auto& move : moves) {
+        const int x = move.first;
+        const std::int64_t at = move.second;
         const auto paint = std::find_if(paints.begin(), paints.end(),
                                         [&](const auto& p) { return p.second >= at && p.first == x; });
         if (paint != paints.end())

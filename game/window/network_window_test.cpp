@@ -11,6 +11,7 @@
 #include "game/window/networkmatch.h"
 #include "game/window/replayitems.h"
 #include "game/window/window_testsupport.h"
+#include "media/eventloop_testsupport.h"
 #include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
 
@@ -32,15 +33,6 @@ namespace {
 
 using namespace brikx;
 using namespace brikx::engine;
-
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QString message(GameWindow& w, PlayerId who) { return w.panel(who).messageLabel->text().trimmed(); }
 
@@ -66,7 +58,7 @@ protected:
         QString why;
         ASSERT_TRUE(match(host()).host(0, &why, 0)) << why.toStdString();
         match(joiner()).join(QStringLiteral("127.0.0.1"), match(host()).listeningPort());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(test::spinUntil([&] {
             return m_model.session().inProgress() && m_joinerModel.session().inProgress()
                 && joiner().game().player(PlayerId::Two).piece.present
                 && host().game().player(PlayerId::Two).piece.present;
@@ -120,8 +112,8 @@ TEST_F(NetworkWindowTest, TheItemsComeInExtrasAndWaitForNoGame)
     items.joinItem->trigger();
     items.joinDialog().addressField->setText(QStringLiteral("localhost:1"));
     items.joinDialog().joinClick();
-    ASSERT_TRUE(waitFor([&] { return match(host()).phase() == NetworkMatch::Phase::Idle; }));
-    EXPECT_TRUE(waitFor([&] { return items.joinDialog().statusLabel->text().contains("Could not reach"); }))
+    ASSERT_TRUE(test::spinUntil([&] { return match(host()).phase() == NetworkMatch::Phase::Idle; }));
+    EXPECT_TRUE(test::spinUntil([&] { return items.joinDialog().statusLabel->text().contains("Could not reach"); }))
         << items.joinDialog().statusLabel->text().toStdString();
     EXPECT_EQ(brikx::test::extrasValue(names::kNetJoin), "localhost:1");
     EXPECT_EQ(brikx::test::settingValue(names::kNetJoin), "") << "not among the settings key's own values";
@@ -148,7 +140,7 @@ TEST_F(NetworkWindowTest, TheJoinDialogListsMatchesFoundOnTheLoopback)
     dialog.setDiscovery(discoveryPort, {QHostAddress(QHostAddress::LocalHost)});
     joiner().networkItems().joinItem->trigger();
     dialog.addressField->setText(QStringLiteral("typed-by-hand"));
-    ASSERT_TRUE(waitFor([&] { return dialog.matchesList->count() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog.matchesList->count() == 1; }));
     const QString where = QStringLiteral("127.0.0.1:%1").arg(match(host()).listeningPort());
     EXPECT_TRUE(dialog.matchesList->item(0)->text().contains(where)) << dialog.matchesList->item(0)->text().toStdString();
     EXPECT_EQ(dialog.addressField->text(), "typed-by-hand") << "a match found fills nothing by itself";
@@ -157,7 +149,7 @@ TEST_F(NetworkWindowTest, TheJoinDialogListsMatchesFoundOnTheLoopback)
     dialog.matchesList->item(0)->setSelected(true);
     EXPECT_EQ(dialog.addressField->text(), where);
     dialog.joinButton->click();
-    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().inProgress() && m_model.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return m_joinerModel.session().inProgress() && m_model.session().inProgress(); }));
     EXPECT_FALSE(dialog.isVisible()) << "the dialog closes once the match runs";
     EXPECT_FALSE(host().networkItems().hostDialog().isVisible());
 }
@@ -200,7 +192,7 @@ TEST_F(NetworkWindowTest, RubbleSentByOneAppearsOnTheOtherAtItsLanding)
     h.piece.SetShape('d', 1);
     stepToLanding(host());
     EXPECT_EQ(h.lines, 4);
-    ASSERT_TRUE(waitFor([&] { return joiner().game().RubbleBalance() == -4; }));
+    ASSERT_TRUE(test::spinUntil([&] { return joiner().game().rubbleBalance() == -4; }));
 
     stepToLanding(joiner());
     const Playfield& own = joiner().game().player(PlayerId::One).playfield;
@@ -238,8 +230,8 @@ TEST_F(NetworkWindowTest, RubbleSentByOneAppearsOnTheOtherAtItsLanding)
     stepToLanding(host());
     settle();
     EXPECT_EQ(h.lines, 6);
-    EXPECT_EQ(host().game().RubbleBalance(), 0);
-    EXPECT_EQ(joiner().game().RubbleBalance(), 0);
+    EXPECT_EQ(host().game().rubbleBalance(), 0);
+    EXPECT_EQ(joiner().game().rubbleBalance(), 0);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 
@@ -258,7 +250,7 @@ TEST_F(NetworkWindowTest, TheHostRaisesTheSharedLevel)
     j.piece.SetShape('d', 1);
     stepToLanding(joiner());  // 8 lines: 20 of both together, once the host's step counts them
     host().controller().step();
-    ASSERT_TRUE(waitFor([&] { return joiner().game().player(PlayerId::One).level == 2; }));
+    ASSERT_TRUE(test::spinUntil([&] { return joiner().game().player(PlayerId::One).level == 2; }));
     EXPECT_EQ(host().game().player(PlayerId::One).level, 2);
     EXPECT_EQ(joiner().controller().stepTimer().interval(), 930);
     EXPECT_EQ(host().controller().stepTimer().interval(), 930);
@@ -268,10 +260,10 @@ TEST_F(NetworkWindowTest, EitherSidePausesAndContinuesBoth)
 {
     startMatch();
     joiner().pauseClick();
-    ASSERT_TRUE(waitFor([&] { return m_model.session().state == SessionState::Paused; }));
+    ASSERT_TRUE(test::spinUntil([&] { return m_model.session().state == SessionState::Paused; }));
     EXPECT_EQ(message(host(), PlayerId::One), "PAUSED");
     host().pauseClick();
-    ASSERT_TRUE(waitFor([&] { return m_joinerModel.session().state == SessionState::Running; }));
+    ASSERT_TRUE(test::spinUntil([&] { return m_joinerModel.session().state == SessionState::Running; }));
     EXPECT_EQ(m_model.session().state, SessionState::Running);
 }
 
@@ -293,13 +285,14 @@ TEST_F(NetworkWindowTest, TheFirstStackAtTheTopLosesOnBothScreens)
     startMatch();
     brikx::test::fillRow(joiner().game().player(PlayerId::One).playfield, 1, 1);
     joiner().controller().step();
-    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
     EXPECT_EQ(message(host(), PlayerId::One), "YOU WIN!");
     EXPECT_EQ(message(host(), PlayerId::Two), "GAME OVER!");
     EXPECT_EQ(message(joiner(), PlayerId::One), "GAME OVER!");
     EXPECT_EQ(message(joiner(), PlayerId::Two), "YOU WIN!");
-    EXPECT_TRUE(waitFor([&] { return match(joiner()).phase() == NetworkMatch::Phase::Idle; }));
-    EXPECT_FALSE(match(host()).session().connected());
+    EXPECT_TRUE(test::spinUntil([&] { return match(joiner()).phase() == NetworkMatch::Phase::Idle; }));
+    // The host, which said the end, closes once the joiner's close comes after its last frames.
+    EXPECT_TRUE(test::spinUntil([&] { return !match(host()).session().connected(); }));
     EXPECT_EQ(joiner().networkItems().noticeBox(), nullptr) << "an ordinary end needs no words";
     brikx::test::saveScreenshot(brikx::test::snapshot(host()), "network_host_wins");
     brikx::test::saveScreenshot(brikx::test::snapshot(joiner()), "network_joiner_loses");
@@ -309,7 +302,7 @@ TEST_F(NetworkWindowTest, StopOnOneSideIsAWinByForfeitOnTheOther)
 {
     startMatch();
     host().stopClick();
-    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress(); }));
     EXPECT_EQ(message(joiner(), PlayerId::One), "YOU WIN!");
     QMessageBox* box = joiner().networkItems().noticeBox();
     ASSERT_NE(box, nullptr);
@@ -376,16 +369,16 @@ TEST_F(NetworkWindowTest, AHostilePeersFloodClosesTheMatchWithWords)
         SCOPED_TRACE(c.what);
         HostilePeer peer;
         match(joiner()).join(QStringLiteral("127.0.0.1"), peer.port());
-        ASSERT_TRUE(waitFor([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
         joiner().controller().stepTimer().setEnabled(false);
         peer.send(c.flood);
-        ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress(); }));
         QMessageBox* box = joiner().networkItems().noticeBox();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->text().contains(QString::fromLatin1(c.words))) << box->text().toStdString();
         brikx::test::saveScreenshot(brikx::test::snapshot(joiner()), "network_hostile_flood");
         box->close();
-        EXPECT_GE(joiner().game().RubbleBalance(), -kMaxRubbleOwed);
+        EXPECT_GE(joiner().game().rubbleBalance(), -kMaxRubbleOwed);
         const auto& kept = joiner().replayItems().lastGame();
         ASSERT_TRUE(kept);
         EXPECT_LE(kept->frames.size(), c.mostFrames);
@@ -396,22 +389,175 @@ TEST_F(NetworkWindowTest, AHostilePeersFloodClosesTheMatchWithWords)
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 
+// Enter in the port field listens, as Listen does, and so does every later Listen, after a
+// match played to its end: a real joiner reaches the port each time.
+TEST_F(NetworkWindowTest, TheHostDialogListensOnEnterAndAfterAFinishedMatch)
+{
+    NetworkItems& items = host().networkItems();
+    HostDialog& dialog = items.hostDialog();
+    match(host()).setSeeds(std::pair<std::uint64_t, std::uint64_t>{1, 2});
+    const auto freePort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    };
+    const auto reachable = [](quint16 port) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        const bool reached = test::spinUntil([&] { return probe.state() == QAbstractSocket::ConnectedState; }, 2000);
+        probe.abort();
+        return reached;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "Enter in the field" : "Listen after a finished match");
+        items.hostItem->trigger();
+        ASSERT_TRUE(dialog.isVisible());
+        const quint16 port = freePort();
+        dialog.portField->setText(QString::number(port));
+        ASSERT_TRUE(dialog.listenButton->isEnabled() && dialog.portField->isEnabled());
+        if (round == 0)
+            brikx::test::pressKey(*dialog.portField, Qt::Key_Return);
+        else
+            dialog.listenButton->click();
+        EXPECT_TRUE(dialog.isVisible()) << dialog.statusLabel->text().toStdString();
+        ASSERT_EQ(match(host()).phase(), NetworkMatch::Phase::Hosting) << dialog.statusLabel->text().toStdString();
+        EXPECT_EQ(match(host()).listeningPort(), port);
+        // A second Enter while it waits changes nothing.
+        brikx::test::pressKey(dialog, Qt::Key_Return);
+        EXPECT_EQ(match(host()).phase(), NetworkMatch::Phase::Hosting);
+
+        match(joiner()).join(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(test::spinUntil([&] { return m_model.session().inProgress() && m_joinerModel.session().inProgress(); }));
+        EXPECT_FALSE(dialog.isVisible()) << "it closes when the match starts";
+        for (GameWindow* w : {&host(), &joiner()})
+            w->controller().stepTimer().setEnabled(false);
+        brikx::test::fillRow(joiner().game().player(PlayerId::One).playfield, 1, 1);
+        joiner().controller().step();
+        ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress() && !m_model.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !match(host()).session().connected(); }));
+    }
+    // And the port of the last round is free again, but a new Listen takes it.
+    items.hostItem->trigger();
+    dialog.listenButton->click();
+    ASSERT_EQ(match(host()).phase(), NetworkMatch::Phase::Hosting);
+    EXPECT_TRUE(reachable(match(host()).listeningPort()));
+    dialog.cancelButton->click();
+    EXPECT_EQ(match(host()).phase(), NetworkMatch::Phase::Idle);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+// A side that stops hearing the other cannot tell which one stalled: whether the line goes
+// silent (the side that notices) or closes (the stalled side, once it wakes to find it closed),
+// the match ends with "connection lost", no "YOU WIN!" and no win kept in the replay.
+TEST_F(NetworkWindowTest, ALostConnectionEndsTheMatchWithNoWinnerEitherWay)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "the other side falls silent" : "the other side's connection closes");
+        match(host()).setSeeds(std::pair<std::uint64_t, std::uint64_t>{1, 2});
+        QString why;
+        ASSERT_TRUE(match(host()).host(0, &why, 0)) << why.toStdString();
+        // The other side: a joiner that says hello and then nothing more.
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, match(host()).listeningPort());
+        ASSERT_TRUE(test::spinUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
+        const std::string hello = net::encode(net::ourHello(net::Role::Joiner));
+        peer.write(hello.data(), qint64(hello.size()));
+        ASSERT_TRUE(test::spinUntil([&] { return m_model.session().inProgress(); }));
+        host().controller().stepTimer().setEnabled(false);
+        host().controller().step();
+        if (!silent)
+            peer.abort();
+        ASSERT_TRUE(test::spinUntil([&] { return !m_model.session().inProgress(); }, net::kSilenceMs + 3000));
+
+        QMessageBox* box = host().networkItems().noticeBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().startsWith("Connection lost.")) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains("no winner")) << box->text().toStdString();
+        EXPECT_FALSE(box->text().contains("win by forfeit")) << box->text().toStdString();
+        EXPECT_NE(message(host(), PlayerId::One), "YOU WIN!");
+        EXPECT_NE(message(host(), PlayerId::Two), "YOU WIN!");
+        EXPECT_FALSE(match(host()).session().connected());
+
+        // The replay kept ends where the recording does, with nobody winning there either.
+        const auto& kept = host().replayItems().lastGame();
+        ASSERT_TRUE(kept.has_value());
+        for (ReplayFrames::Walk walk(kept->frames); !walk.done(); walk.next())
+            EXPECT_NE(walk.frame().bytes.front(), std::uint8_t(net::MessageType::Leave));
+        host().replayItems().play(*kept);
+        host().controller().stepTimer().setEnabled(false);
+        while (m_model.session().inProgress() && host().controller().stepsSinceStart() < 1000)
+            host().controller().step();
+        EXPECT_FALSE(m_model.session().inProgress());
+        EXPECT_NE(message(host(), PlayerId::One), "YOU WIN!");
+        box->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
 // Only frames that change the match are kept: a pause while paused, a continue while running.
 TEST_F(NetworkWindowTest, PausesThatChangeNothingAreNotKept)
 {
     HostilePeer peer;
     match(joiner()).join(QStringLiteral("127.0.0.1"), peer.port());
-    ASSERT_TRUE(waitFor([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return peer.connected() && m_joinerModel.session().inProgress(); }));
     joiner().controller().stepTimer().setEnabled(false);
     peer.send(net::encode(net::Continue{}) + net::encode(net::Pause{}) + net::encode(net::Pause{})
               + net::encode(net::Pause{}) + net::encode(net::Continue{}) + net::encode(net::Leave{}));
-    ASSERT_TRUE(waitFor([&] { return !m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_joinerModel.session().inProgress(); }));
     const auto& kept = joiner().replayItems().lastGame();
     ASSERT_TRUE(kept);
     std::vector<unsigned char> types;
     for (ReplayFrames::Walk walk(kept->frames); !walk.done(); walk.next())
         types.push_back(walk.frame().bytes[0]);
     EXPECT_EQ(types, (std::vector<unsigned char>{0x20, 0x21, 0x23}));
+}
+
+// Whichever side ends the match, and however, the other side's steps taken before it heard of
+// the end still reach the side that ended it: both windows show the same final counters.
+TEST_F(NetworkWindowTest, BothWindowsShowTheSameFinalCountersWhoeverEndsTheMatch)
+{
+    enum class End { HostTopsOut, JoinerTopsOut, HostStops, JoinerStops };
+    for (const End end : {End::HostTopsOut, End::JoinerTopsOut, End::HostStops, End::JoinerStops}) {
+        SCOPED_TRACE(int(end));
+        startMatch();
+        for (int i = 0; i < 5; ++i) {
+            host().controller().step();
+            joiner().controller().step();
+            QApplication::processEvents();
+        }
+        settle();
+        const bool hostEnds = end == End::HostTopsOut || end == End::HostStops;
+        GameWindow& ender = hostEnds ? host() : joiner();
+        GameWindow& other = hostEnds ? joiner() : host();
+        if (end == End::HostTopsOut || end == End::JoinerTopsOut) {
+            brikx::test::fillRow(ender.game().player(PlayerId::One).playfield, 1, 1);
+            ender.controller().step();
+        } else {
+            ender.stopClick();
+        }
+        // The other side plays on for a step before the end reaches it.
+        other.controller().step();
+        other.controller().step();
+        ASSERT_TRUE(test::spinUntil([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !match(host()).session().connected() && !match(joiner()).session().connected(); }));
+
+        for (auto [mine, theirs] : {std::pair{&host(), &joiner()}, std::pair{&joiner(), &host()}}) {
+            const Player& own = mine->game().player(PlayerId::One);
+            const Player& shown = theirs->game().player(PlayerId::Two);
+            EXPECT_EQ(shown.score, own.score);
+            EXPECT_EQ(shown.lines, own.lines);
+            EXPECT_EQ(shown.level, own.level);
+            EXPECT_EQ(theirs->panel(PlayerId::Two).scoreLabel->text(), mine->panel(PlayerId::One).scoreLabel->text());
+        }
+        if (QMessageBox* box = host().networkItems().noticeBox())
+            box->close();
+        if (QMessageBox* box = joiner().networkItems().noticeBox())
+            box->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 
 }  // namespace
@@ -476,7 +622,7 @@ TEST_F(NetworkWindowTest, EachSideReplaysTheMatchItKeptToTheSameEnd)
             QApplication::processEvents();
         }
     }
-    ASSERT_TRUE(waitFor([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_model.session().inProgress() && !m_joinerModel.session().inProgress(); }));
     settle();
     for (int i = 0; i < 2; ++i)
         sides[i]->controller().session().removeListener(watch[i]);

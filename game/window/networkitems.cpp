@@ -1,6 +1,7 @@
 #include "game/window/networkitems.h"
 
 #include "game/store/gamemodel.h"
+#include "game/window/helptopic.h"
 #include "game/window/menuitem.h"
 #include "game/window/networkmatch.h"
 #include "toolkit/application.h"
@@ -41,6 +42,8 @@ HostDialog::HostDialog(NetworkMatch& match, GameModel& model, QWidget* parent)
     portField->setMaxLength(5);
     listenButton = new QPushButton(QStringLiteral("Listen"));
     cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    helpButton = new QPushButton(QStringLiteral("Help"));
+    helpButton->setAutoDefault(false);
     statusLabel = new QLabel(QStringLiteral("Choose the port others join on, then Listen."));
     statusLabel->setWordWrap(true);
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -51,16 +54,20 @@ HostDialog::HostDialog(NetworkMatch& match, GameModel& model, QWidget* parent)
     row->addWidget(portField);
     row->addWidget(listenButton);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(helpButton);
     buttons->addStretch();
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(statusLabel);
     layout->addLayout(buttons);
+    // Enter anywhere is Listen, and only Listen: while it listens (the button grey) Enter does
+    // nothing. Had the field its own Enter, the dialog would take the same key press after it
+    // and press the button that took the focus from the greyed field, Cancel.
     listenButton->setDefault(true);
+    cancelButton->setAutoDefault(false);
 
     connect(listenButton, &QPushButton::clicked, this, handler(this, &HostDialog::listenClick));
-    connect(portField, &QLineEdit::returnPressed, this, handler(this, &HostDialog::listenClick));
     connect(cancelButton, &QPushButton::clicked, this, &HostDialog::reject);
 }
 
@@ -101,6 +108,17 @@ void HostDialog::showFailure(const QString& text)
     listenButton->setEnabled(true);
 }
 
+void HostDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A dialog that closed because its match started comes back ready to listen again.
+    if (m_match.phase() != NetworkMatch::Phase::Hosting) {
+        portField->setEnabled(true);
+        listenButton->setEnabled(true);
+        portField->setFocus();
+    }
+}
+
 void HostDialog::reject()
 {
     if (m_match.phase() == NetworkMatch::Phase::Hosting)
@@ -125,6 +143,8 @@ JoinDialog::JoinDialog(NetworkMatch& match, GameModel& model, QWidget* parent)
     addressField->setPlaceholderText(QStringLiteral("address or address:port"));
     joinButton = new QPushButton(QStringLiteral("Join"));
     cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    helpButton = new QPushButton(QStringLiteral("Help"));
+    helpButton->setAutoDefault(false);
     statusLabel = new QLabel(QStringLiteral("Looking for matches on the local network..."));
     statusLabel->setWordWrap(true);
 
@@ -133,6 +153,7 @@ JoinDialog::JoinDialog(NetworkMatch& match, GameModel& model, QWidget* parent)
     row->addWidget(addressField);
     row->addWidget(joinButton);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(helpButton);
     buttons->addStretch();
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
@@ -231,6 +252,8 @@ NetworkItems::NetworkItems(GameController& controller, GameModel& model, QMenu& 
     m_match = new NetworkMatch(controller, model, this);
     m_host = new HostDialog(*m_match, model, window);
     m_join = new JoinDialog(*m_match, model, window);
+    offerHelp(*m_host, m_host->helpButton, model, QStringLiteral("network"));
+    offerHelp(*m_join, m_join->helpButton, model, QStringLiteral("network"));
     hostItem = hintedItem(extras, "Host a network match...", "Wait for a player on another machine");
     joinItem = hintedItem(extras, "Join a network match...", "Play a match hosted on another machine");
     connect(hostItem, &QAction::triggered, this, handler(this, &NetworkItems::hostClick));

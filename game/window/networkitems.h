@@ -48,10 +48,14 @@ public:
     QLineEdit* portField;
     QPushButton* listenButton;
     QPushButton* cancelButton;
+    QPushButton* helpButton;  // and F1: the help file's topic on network matches
     QLabel* statusLabel;
 
     // Cancel, Escape and the close box: hosting stops.
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     NetworkMatch& m_match;
@@ -73,6 +77,7 @@ public:
     QLineEdit* addressField;
     QPushButton* joinButton;
     QPushButton* cancelButton;
+    QPushButton* helpButton;  // and F1, as the host dialog's
     QLabel* statusLabel;
 
     // Cancel, Escape and the close box: joining stops.

@@ -107,7 +107,7 @@ void NetworkMatch::connectionFailed(const QString& reason)
 {
     if (m_phase == Phase::Playing && m_play.playing()) {
         m_failure = reason;
-        m_play.lost(m_session.failedBySilence());
+        m_play.lost();
         return;
     }
     setPhase(Phase::Idle);
@@ -128,11 +128,12 @@ void NetworkMatch::notice(NetworkNotice notice)
     case NetworkNotice::YouStopped:
         text = QStringLiteral("You stopped the network match: the other player wins by forfeit.");
         break;
-    case NetworkNotice::ConnectionBroken:
-        text = m_failure + QStringLiteral(" You win by forfeit.");
+    case NetworkNotice::ConnectionLost:
+        text = QStringLiteral("Connection lost. %1 The match ends with no winner.").arg(m_failure);
         break;
-    case NetworkNotice::ConnectionSilent:
-        text = m_failure + QStringLiteral(" Nobody wins the match.");
+    case NetworkNotice::RubbleSentBeyondAnyMatch:
+        text = QStringLiteral("The other game says it sent more rubble than any match can; the match is closed."
+                              " You win by forfeit.");
         break;
     case NetworkNotice::RubbleBeyondAnyMatch:
         text = QStringLiteral("The other game says more rubble is owed than any match can owe; the match is closed."

@@ -4,7 +4,9 @@
 // window's session. Here are only the connection's life and the words a person reads.
 //
 // Life: idle, then hosting or joining (waiting for the other side), then playing, then idle
-// again when the match ends (a stack at the top, Stop on either side, the connection lost).
+// again when the match ends (a stack at the top, Stop on either side, the connection lost). The
+// side that ends the match still takes what the other side sent before it heard of the end, so
+// both screens show the same last counters.
 #pragma once
 
 #include "game/match/networkplay.h"
@@ -56,6 +58,7 @@ private:
     // PeerLink
     void send(const net::Message& message) override { m_session.send(message); }
     void leave() override { m_session.leave(); }
+    void closeAfterEnd() override { m_session.closeAfterEnd(); }
     void close() override { m_session.close(); }
 
     void setPhase(Phase phase);

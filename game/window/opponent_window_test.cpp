@@ -7,6 +7,7 @@
 #include "game/store/highscores.h"
 #include "game/store/settings.h"
 #include "game/match/computersource.h"
+#include "game/window/namelabel.h"
 #include "game/window/opponentitems.h"
 #include "game/window/window_testsupport.h"
 #include "platform/registry.h"
@@ -143,8 +144,8 @@ TEST_F(OpponentWindowTest, AMatchAgainstTheComputerPlaysToItsEndTheSameTwice)
         m_window->controller().random().reseed(99);
         items().matchItem->trigger();
         EXPECT_TRUE(m_model.session().inProgress());
-        EXPECT_TRUE(m_window->game().TwoPlayers());
-        EXPECT_EQ(m_window->game().LinesPerLevel(), 20) << "a match's rules";
+        EXPECT_TRUE(m_window->game().twoPlayers());
+        EXPECT_EQ(m_window->game().linesPerLevel(), 20) << "a match's rules";
         EXPECT_TRUE(items().computer().playing());
         return playToTheEnd(true);
     };
@@ -178,7 +179,7 @@ TEST_F(OpponentWindowTest, TheComputerPlaysAloneUntilAnyKey)
     items().setComputerSeed(5);
     items().watchItem->trigger();
     EXPECT_TRUE(m_model.session().inProgress());
-    EXPECT_FALSE(m_window->game().TwoPlayers());
+    EXPECT_FALSE(m_window->game().twoPlayers());
     for (int i = 0; i < 300 && m_model.session().inProgress(); ++i) {
         items().computer().playInterval();
         m_window->controller().step();
@@ -201,6 +202,95 @@ TEST_F(OpponentWindowTest, TheComputerPlaysAloneUntilAnyKey)
     EXPECT_EQ(m_window->panel(PlayerId::One).messageLabel->text().trimmed(), "GAME OVER!");
     EXPECT_EQ(asked, 0) << "a demonstration never enters the high-score table";
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+}
+
+// Watching the computer alone clears the other well and its "YOU WIN!" from the match before;
+// a person's one-player start leaves the other side as it was.
+TEST_F(OpponentWindowTest, WatchingTheComputerClearsTheOtherWellOfTheLastMatch)
+{
+    showWindow();
+    const auto endTwoPlayerGame = [&] {
+        m_window->twoPlayersClick();
+        brikx::test::fillRow(player(PlayerId::Two).playfield, 5, 3);
+        brikx::test::fillRow(player(PlayerId::One).playfield, 1, 1);
+        m_window->controller().step();
+        ASSERT_FALSE(m_model.session().inProgress());
+        ASSERT_EQ(m_window->panel(PlayerId::Two).messageLabel->text().trimmed(), "YOU WIN!");
+    };
+    const QPoint message = brikx::test::cellPixel(PlayerId::Two, 1, 1);
+    const QRect otherWell(message, brikx::test::cellPixel(PlayerId::Two, 11, 21));
+
+    endTwoPlayerGame();
+    m_window->onePlayerClick();
+    QApplication::processEvents();
+    EXPECT_EQ(m_window->panel(PlayerId::Two).messageLabel->text().trimmed(), "YOU WIN!") << "a person's start keeps it";
+    m_window->stopClick();
+
+    endTwoPlayerGame();
+    items().setComputerSeed(5);
+    items().watchItem->trigger();
+    ASSERT_TRUE(m_model.session().inProgress());
+    QApplication::processEvents();
+    EXPECT_EQ(m_window->panel(PlayerId::Two).messageLabel->text().trimmed(), "");
+    const QImage shot = brikx::test::snapshot(*m_window);
+    brikx::test::saveScreenshot(shot, "opponent_watch_other_well");
+    int notWhite = 0;
+    for (int y = otherWell.top(); y < otherWell.bottom(); ++y)
+        for (int x = otherWell.left(); x < otherWell.right(); ++x)
+            if (shot.pixelColor(x, y) != brikx::test::kWhite)
+                ++notWhite;
+    EXPECT_EQ(notWhite, 0) << "the other well is empty: no rubble, no message";
+    m_window->stopClick();
+}
+
+// In a match against the computer, and only there, the computer's well is labelled with its
+// name and strength over the picture's "Player 2".
+TEST_F(OpponentWindowTest, TheComputersWellIsLabelledOnlyInAMatchAgainstIt)
+{
+    showWindow();
+    NameLabel& label = *m_window->computerLabel;
+    const QRect place = label.geometry();
+    const auto region = [&] {
+        QApplication::processEvents();
+        return brikx::test::snapshot(*m_window).copy(place);
+    };
+    m_window->twoPlayersClick();
+    const QImage picture = region();
+    EXPECT_FALSE(label.isVisible());
+    m_window->stopClick();
+
+    items().strengthItems[2]->trigger();
+    items().setComputerSeed(11);
+    items().matchItem->trigger();
+    ASSERT_TRUE(m_model.session().inProgress());
+    EXPECT_TRUE(label.isVisible());
+    EXPECT_EQ(label.name(), "Computer");
+    EXPECT_EQ(label.detail(), "Hard");
+    const QImage labelled = region();
+    EXPECT_NE(labelled, picture);
+    brikx::test::saveScreenshot(brikx::test::snapshot(*m_window), "opponent_computer_label");
+    // The lettering is the picture's: its light yellow and its dark brown depth both show.
+    int yellow = 0;
+    int brown = 0;
+    for (int y = 0; y < labelled.height(); ++y)
+        for (int x = 0; x < labelled.width(); ++x) {
+            const QColor c = labelled.pixelColor(x, y);
+            yellow += c.red() > 240 && c.green() > 220 && c.blue() > 100 && c.blue() < 200;
+            brown += c.red() < 140 && c.red() > 90 && c.green() < 70 && c.blue() < 30;
+        }
+    EXPECT_GT(yellow, 150);
+    EXPECT_GT(brown, 50);
+
+    m_window->stopClick();
+    EXPECT_TRUE(label.isVisible()) << "over the match's last board too";
+    items().strengthItems[0]->trigger();
+    items().matchItem->trigger();
+    EXPECT_EQ(label.detail(), "Easy");
+    m_window->stopClick();
+    m_window->onePlayerClick();
+    EXPECT_FALSE(label.isVisible());
+    EXPECT_EQ(region(), picture) << "the picture's own words again";
+    m_window->stopClick();
 }
 
 }  // namespace

@@ -5,29 +5,9 @@
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
+#include <optional>
+
 namespace brikx::engine {
-
-std::optional<GameAction> actionForKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Up: return GameAction{PlayerId::One, KeyAction::Turn};
-    case Qt::Key_Right: return GameAction{PlayerId::One, KeyAction::Right};
-    case Qt::Key_Left: return GameAction{PlayerId::One, KeyAction::Left};
-    case Qt::Key_Down: return GameAction{PlayerId::One, KeyAction::Down};
-    default: return std::nullopt;
-    }
-}
-
-std::optional<GameAction> actionForCharacter(QChar typed)
-{
-    switch (typed.unicode()) {
-    case 's': return GameAction{PlayerId::Two, KeyAction::Turn};
-    case 'd': return GameAction{PlayerId::Two, KeyAction::Right};
-    case 'a': return GameAction{PlayerId::Two, KeyAction::Left};
-    case 'x': return GameAction{PlayerId::Two, KeyAction::Down};
-    default: return std::nullopt;
-    }
-}
 
 JoystickInput::JoystickInput(ActionSink& sink, const Game& game, QObject* parent)
     : QObject(parent), m_sink(sink), m_game(game)
@@ -63,7 +43,7 @@ void JoystickInput::poll()
     };
     if (const auto key = move(m_control->state(1).zone))
         m_sink.act({PlayerId::One, *key});
-    if (m_game.TwoPlayers())
+    if (m_game.twoPlayers())
         if (const auto key = move(m_control->state(2).zone))
             m_sink.act({PlayerId::Two, *key});
 }

@@ -1,14 +1,11 @@
-// The game window's sources of the action stream: the keyboard (both players) and the
-// joysticks. Each turns what it sees into GameActions for a player and hands them to the sink.
+// The game window's joystick source of the action stream (the keyboard's is keyboardinput.h):
+// it turns what the sticks report into GameActions for a player and hands them to the sink.
 #pragma once
 
 #include "game/rules/actions.h"
 #include "game/store/feel.h"
 
-#include <QChar>
 #include <QObject>
-
-#include <optional>
 
 namespace brikx {
 class Timer;
@@ -18,11 +15,6 @@ namespace brikx::engine {
 
 class Game;
 class JoystickControl;
-
-// Player 1 plays on the arrow keys, matched by key; player 2 on "s", "d", "a", "x", matched by
-// the character typed, so that Caps Lock (or Shift) silences them.
-std::optional<GameAction> actionForKey(int qtKey);
-std::optional<GameAction> actionForCharacter(QChar typed);
 
 // The joysticks: stick 1 plays player 1, stick 2 player 2. While the joysticks are on, a stick
 // held left, right or down moves its player's piece at every poll (75 ms; stick 2 only in a

@@ -10,13 +10,23 @@
 #include "game/window/highscoreswindow.h"
 #include "game/window/replayitems.h"
 #include "game/window/window_testsupport.h"
+#include "game/store/extras.h"
 #include "platform/exception.h"
 #include "platform/winpath.h"
+#include "toolkit/rotatelabel.h"
 #include "toolkit/timer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +231,103 @@ TEST_F(ReplayWindowTest, AReplayGoesThroughAFileAndADamagedOneIsRefused)
     std::ofstream(host, std::ios::binary | std::ios::trunc) << "MThd";
     EXPECT_THROW(replays().openFrom(file), Exception);
     std::filesystem::remove(host);
+}
+
+// A replay says so above the wells, with its speed and how to stop it; the line goes with it.
+TEST_F(ReplayWindowTest, AReplayIsCaptionedWithItsSpeedAndHowToStopIt)
+{
+    showWindow();
+    m_window->onePlayerClick();
+    runToEnd([&](std::int64_t step) { busy(step); });
+    QApplication::processEvents();
+    const QImage before = brikx::test::snapshot(*m_window);
+    EXPECT_FALSE(m_window->replayCaption->isVisible());
+
+    for (const int speed : {2, 4, 1}) {
+        SCOPED_TRACE(speed);
+        replays().setSpeed(speed);
+        replays().replayLastItem->trigger();
+        ASSERT_TRUE(m_model.session().inProgress());
+        QApplication::processEvents();
+        ASSERT_TRUE(m_window->replayCaption->isVisible());
+        EXPECT_EQ(m_window->replayCaption->text(), QStringLiteral("REPLAY AT %1x  -  ANY KEY STOPS IT").arg(speed));
+        const QRect line = m_window->replayCaption->geometry();
+        EXPECT_GE(line.left(), 0);
+        EXPECT_LE(line.right(), brikx::test::cellPixel(PlayerId::Two, 11, 0).x() + 100);
+        EXPECT_LT(line.bottom(), brikx::test::cellPixel(PlayerId::One, 1, 1).y()) << "above the wells";
+        const QImage shot = brikx::test::snapshot(*m_window);
+        if (speed == 2)
+            brikx::test::saveScreenshot(shot, "replay_caption");
+        int dark = 0;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (shot.pixelColor(x, y) != before.pixelColor(x, y) && qGray(shot.pixel(x, y)) < 60)
+                    ++dark;
+        EXPECT_GT(dark, 200) << "the letters are drawn";
+
+        brikx::test::pressKey(*m_window, Qt::Key_Shift);
+        ASSERT_FALSE(m_model.session().inProgress());
+        QApplication::processEvents();
+        EXPECT_FALSE(m_window->replayCaption->isVisible());
+        const QImage after = brikx::test::snapshot(*m_window);
+        EXPECT_EQ(after.copy(line), before.copy(line)) << "the line goes with the replay";
+    }
+}
+
+// "Save replay" adds ".brp" to a name without an extension, so Open (filtered to *.brp) lists
+// it; both dialogs start in the folder used last, kept in the Extras subkey, or in the
+// documents folder before the first.
+TEST_F(ReplayWindowTest, SaveAddsTheExtensionAndBothDialogsStartWhereTheLastOneEnded)
+{
+    const struct {
+        const char* given;
+        const char* saved;
+    } names[] = {
+        {"/tmp/game1", "/tmp/game1.brp"},   {"/tmp/game1.brp", "/tmp/game1.brp"},
+        {"/tmp/game.v2", "/tmp/game.v2"},   {"/tmp/my.games/game1", "/tmp/my.games/game1.brp"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(ReplayItems::withExtension(QString::fromLatin1(n.given)), QString::fromLatin1(n.saved)) << n.given;
+
+    showWindow();
+    EXPECT_EQ(replays().startFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    m_window->onePlayerClick();
+    const End played = runToEnd([&](std::int64_t step) { busy(step); });
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Qt's file dialog keeps its own state in the user's settings as it closes: here, in the
+    // temporary folder, never in the HOME that stands for the user's.
+    QTemporaryDir dialogSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dialogSettings.path());
+    const auto restore = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
+    QString startedIn;
+    // Answers the file dialog that the next click opens, with NAME typed in it.
+    const auto answer = [&](const QString& name) {
+        QTimer::singleShot(0, [&, name] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            startedIn = dialog->directory().absolutePath();
+            dialog->selectFile(name);
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog hides its own
+        });
+    };
+    answer(folder.path() + QStringLiteral("/game1"));
+    replays().saveClick();
+    EXPECT_TRUE(QFileInfo::exists(folder.path() + QStringLiteral("/game1.brp")));
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("/game1")));
+    EXPECT_EQ(QDir(replays().startFolder()), QDir(folder.path()));
+    EXPECT_EQ(winpath::toHost(extras::read("replayfolder")), std::filesystem::path(folder.path().toStdString()));
+
+    answer(folder.path() + QStringLiteral("/game1.brp"));
+    replays().openClick();
+    EXPECT_EQ(QDir(startedIn), QDir(folder.path())) << "Open starts where Save ended";
+    ASSERT_EQ(m_model.session().mode, PlayMode::Replay);
+    EXPECT_EQ(runToEnd(), played);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
 }
 
 }  // namespace

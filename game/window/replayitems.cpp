@@ -2,6 +2,7 @@
 
 #include "game/rules/game.h"
 #include "game/window/gamecontroller.h"
+#include "game/window/helptopic.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/menuitem.h"
 #include "game/window/networkmatch.h"
@@ -14,6 +15,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMenu>
 
 namespace brikx::engine {
@@ -24,7 +27,46 @@ constexpr int kSpeeds[3] = {1, 2, 4};
 
 const char* const kFilter = "Brikx replays (*.brp);;All files (*)";
 
+// Qt's own file dialog on every desktop, so that both look and behave alike.
+void prepareDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QString::fromLatin1(kFilter));
+    dialog.setObjectName(QStringLiteral("replayFileDialog"));
+}
+
 }  // namespace
+
+QString ReplayItems::withExtension(const QString& file)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    return file + QStringLiteral(".brp");
+}
+
+QString ReplayItems::startFolder() const
+{
+    const std::string& kept = m_model.replayFolder();
+    if (!kept.empty()) {
+        try {
+            const QString host = QString::fromStdString(winpath::toHost(kept).string());
+            if (QFileInfo(host).isDir())
+                return host;
+        } catch (const Exception&) {
+            // A folder that no longer makes a path is forgotten: the documents folder it is.
+        }
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void ReplayItems::keepFolder(const QString& file)
+{
+    // A folder outside every drive is not remembered.
+    try {
+        m_model.keepReplayFolder(winpath::fromHost(QFileInfo(file).absolutePath().toStdString()));
+    } catch (const Exception&) {
+    }
+}
 
 ReplayItems::ReplayItems(GameController& controller, GameModel& model, QMenu& extras, HighScoresWindow& scores,
                          QObject* parent)
@@ -126,21 +168,29 @@ void ReplayItems::replayLastClick()
 
 void ReplayItems::saveClick()
 {
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save replay"),
-                                                        QString(), QString::fromLatin1(kFilter), nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save replay"), startFolder());
+    prepareDialog(dialog);
+    offerHelp(dialog, nullptr, m_model, QStringLiteral("replays"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds it before it asks whether to replace a file, so it asks of the right one.
+    dialog.setDefaultSuffix(QStringLiteral("brp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString chosen = withExtension(dialog.selectedFiles().constFirst());
+    keepFolder(chosen);
     saveTo(winpath::fromHost(chosen.toStdString()));
 }
 
 void ReplayItems::openClick()
 {
-    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Open replay"),
-                                                        QString(), QString::fromLatin1(kFilter), nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Open replay"), startFolder());
+    prepareDialog(dialog);
+    offerHelp(dialog, nullptr, m_model, QStringLiteral("replays"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    keepFolder(chosen);
     openFrom(winpath::fromHost(chosen.toStdString()));
 }
 

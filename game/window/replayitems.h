@@ -56,7 +56,14 @@ public:
     // whose message says what is wrong with it.
     void openFrom(const std::string& file);
 
-    // Handlers of the items; the file items ask for a file first.
+    // FILE with ".brp" added when its name has no extension; others are left as they are.
+    static QString withExtension(const QString& file);
+    // Where the file items' dialogs start: the folder of the file saved or opened last, kept in
+    // the Extras subkey ("replayfolder"), while it exists; else the desktop's documents folder.
+    QString startFolder() const;
+
+    // Handlers of the items; the file items ask for a file first (Save adds ".brp" to a name
+    // with no extension).
     void replayLastClick();
     void saveClick();
     void openClick();
@@ -69,6 +76,7 @@ public:
 
 private:
     void showState();
+    void keepFolder(const QString& file);
 
     GameController& m_controller;
     GameModel& m_model;

@@ -1,17 +1,21 @@
 // What the game window costs while a game plays by itself: the share of one core the process
 // uses (user + system time over wall time) during a one-player game at level 1 (1000 ms steps)
-// and at level 15 (20 ms steps), and during a match against the computer at Hard (the person
-// pressing nothing), music and sound off, no keys. A game that ends is started again at once,
-// so the figure is that of continuous play. Run it on the display to measure (the bench script
-// runs it under Xvfb with openbox).
+// and at level 15 (20 ms steps), at level 1 again in full screen (the scene scaled to the
+// screen), and during a match against the computer at Hard (the person pressing nothing), music
+// and sound off, no keys. A game that ends is started again at once, so the figure is that of
+// continuous play. Run it on the display to measure (the bench script runs it under Xvfb with
+// openbox, on a 1920x1080 screen and again, for level 1 only, on a 1280x1024 one).
 //   window_bench [SECONDS]   (default 20 a level)
+// BRIKX_BENCH_LEVEL1_ONLY set: level 1 in the window and in full screen only.
 #include "game/store/store_testsupport.h"
 #include "game/rules/playfield.h"
 #include "game/store/gamemodel.h"
 #include "game/store/extras.h"
 #include "game/window/gamewindow.h"
 #include "game/window/bench_support.h"
+#include "game/window/feelitems.h"
 #include "game/window/opponentitems.h"
+#include "game/window/scaledstage.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
 
@@ -79,6 +83,14 @@ private:
     QObject m_context;
 };
 
+// Full screen on or off, once the window manager has given the window its size.
+void setFullScreen(GameModel& model, GameWindow& window, bool on)
+{
+    if (model.feel().fullScreen != on)
+        guard([&] { window.feelItems().fullScreenClick(); });
+    pump(1000);
+}
+
 void measure(GameModel& model, GameWindow& window, bool top, int seconds)
 {
     model.setGameType(top ? GameType::Handicap : GameType::Normal);
@@ -101,8 +113,14 @@ void measure(GameModel& model, GameWindow& window, bool top, int seconds)
     const int starts = restarter->starts;
     restarter.reset();
     window.stopClick();
-    std::printf("level %2d (step %4d ms): %6.2f %% of a core over %.1f s, %d steps, %d starts [%s]\n", levelSeen,
-                intervalSeen, 100.0 * cpu / wall, wall, steps - steps0, starts,
+    const ScaledStage& stage = window.feelItems().stage();
+    const QSize client = window.client()->size();
+    const std::string where = stage.isVisible()
+        ? "full screen " + std::to_string(client.width()) + "x" + std::to_string(client.height()) + " (x"
+              + std::to_string(stage.factor()) + ")"
+        : std::string("in the window");
+    std::printf("level %2d (step %4d ms) %s: %6.2f %% of a core over %.1f s, %d steps, %d starts [%s]\n", levelSeen,
+                intervalSeen, where.c_str(), 100.0 * cpu / wall, wall, steps - steps0, starts,
                 qPrintable(QGuiApplication::platformName()));
 }
 
@@ -155,12 +173,18 @@ int main(int argc, char** argv)
         auto* window = app.createForm<GameWindow>(model, services);
         window->Show();
         pump(500);
-        const char* only = std::getenv("BRIKX_BENCH_MATCH_ONLY");
-        if (!only) {
+        const bool matchOnly = std::getenv("BRIKX_BENCH_MATCH_ONLY");
+        const bool levelOneOnly = std::getenv("BRIKX_BENCH_LEVEL1_ONLY");
+        if (!matchOnly) {
             measure(model, *window, false, seconds);
-            measure(model, *window, true, seconds);
+            if (!levelOneOnly)
+                measure(model, *window, true, seconds);
+            setFullScreen(model, *window, true);
+            measure(model, *window, false, seconds);
+            setFullScreen(model, *window, false);
         }
-        measureMatch(model, *window, seconds);
+        if (!levelOneOnly)
+            measureMatch(model, *window, seconds);
     }
     std::string cleanup = std::string("rm -rf '") + prefix + "'";
     code = std::system(cleanup.c_str()) == 0 ? 0 : 1;

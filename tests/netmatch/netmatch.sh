@@ -5,8 +5,9 @@
 # windows then show the same two wells, each its own on the left, with "YOU WIN!" over the
 # host's and "GAME OVER!" over the joiner's; before the joiner came, a client sent the host
 # random bytes and was let go. Then a second match whose joiner is killed: the host says so in
-# its own words within 5 seconds, wins by forfeit and plays on. Screenshots land in
-# build/screenshots/netmatch. Usage: netmatch.sh BUILD_DIR
+# its own words within 5 seconds, with nobody winning, and plays on. Then a third whose joiner
+# stalls (stopped, then let go on): both sides say the connection was lost, and neither shows
+# "YOU WIN!". Screenshots land in build/screenshots/netmatch. Usage: netmatch.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=$build/screenshots/netmatch
@@ -77,6 +78,19 @@ idle() {
   awk -v d="$darkest" 'BEGIN { exit !(d < 0.25) }'
 }
 black_pixels() { /usr/bin/convert "$1" -fill white +opaque '#000000' -fill black -opaque '#000000' -negate -format '%[fx:round(mean*w*h)]' info:; }
+# A host and a joiner of a new match on a free port, the match started: sets port, host_pid,
+# host, joiner_pid and joiner. WHICH names the match in a failure.
+start_match() {
+  port=$(free_port) || fail "no free port"
+  start "$host_prefix" "--host=$port"
+  host_pid=$started_pid
+  host=$(wait_window_of "$host_pid" BRIKX) || fail "no game window at --host"
+  wait_for 100 listening "$port" || fail "the host does not listen on $port"
+  start "$joiner_prefix" "--join=127.0.0.1:$port"
+  joiner_pid=$started_pid
+  joiner=$(wait_window_of "$joiner_pid" BRIKX) || fail "no game window at --join ($(running "$joiner_pid"))"
+  wait_for 100 gone "$host_pid" "Host a network match" || fail "the $1 match did not start"
+}
 
 # ---- a match to its end ----
 port=$(free_port) || fail "no free port"
@@ -136,15 +150,7 @@ kill "$host_pid" "$joiner_pid"
 wait "$host_pid" "$joiner_pid" 2>/dev/null || true
 
 # ---- the joiner's game killed during a match ----
-port=$(free_port) || fail "no free port"
-start "$host_prefix" "--host=$port"
-host_pid=$started_pid
-host=$(wait_window_of "$host_pid" BRIKX) || fail "no game window at --host"
-wait_for 100 listening "$port" || fail "the host does not listen on $port"
-start "$joiner_prefix" "--join=127.0.0.1:$port"
-joiner_pid=$started_pid
-wait_window_of "$joiner_pid" BRIKX >/dev/null || fail "no game window at --join ($(running "$joiner_pid"))"
-wait_for 100 gone "$host_pid" "Host a network match" || fail "the second match did not start"
+start_match second
 sleep 2
 kill -KILL "$joiner_pid"
 killed_at=$(date +%s%N)
@@ -163,6 +169,34 @@ sleep 2.5
 well "$host" left "$session/a.png"
 sleep 1.5
 well "$host" left "$session/b.png"
-same "$session/a.png" "$session/b.png" && fail "the host's window no longer plays after the forfeit"
+same "$session/a.png" "$session/b.png" && fail "the host's window no longer plays after the lost connection"
 shot 07_playing_on
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null || true
+
+# ---- the joiner stalls during a match ----
+start_match third
+xdotool windowmove "$host" 0 0 2>/dev/null || true
+xdotool windowmove "$joiner" 660 0 2>/dev/null || true
+sleep 2
+kill -STOP "$joiner_pid"
+host_notice=$(wait_window_of "$host_pid" "Network match") || fail "the host said nothing of the stalled player"
+kill -CONT "$joiner_pid"
+joiner_notice=$(wait_window_of "$joiner_pid" "Network match") || fail "the stalled side said nothing once it woke"
+sleep 0.5
+shot 08_stall_both_lost
+# The notices go with Enter, so that the wells behind them can be read.
+key "$host_notice" Return
+key "$joiner_notice" Return
+wait_for 50 gone "$host_pid" "Network match" || fail "the host's notice did not close"
+wait_for 50 gone "$joiner_pid" "Network match" || fail "the joiner's notice did not close"
+sleep 0.3
+shot 09_stall_no_winner
+well "$host" left "$session/stall_host.png"
+well "$joiner" left "$session/stall_joiner.png"
+cp "$session"/stall_*.png "$shots/"
+# "YOU WIN!" over a well is black letters on white: neither side shows it.
+for side in host joiner; do
+  [ "$(black_pixels "$session/stall_$side.png")" -lt 20 ] || fail "the $side shows a message over its well after the stall"
+done
 echo "netmatch: passed"
