@@ -149,7 +149,7 @@ void GameController::starting(const MatchSetup&)
 void GameController::started(const MatchSetup& setup)
 {
     m_errors.scope([&] {
-        m_view.prepareStart(setup.twoPlayers, modeOf(setup));
+        m_view.prepareStart(setup.twoPlayers, modeOf(setup), setup.players == ReplayPlayers::AgainstComputer);
         m_model.setPlayMode(modeOf(setup));
         m_model.setTwoPlayers(setup.twoPlayers);
         m_model.setSessionState(SessionState::Running);

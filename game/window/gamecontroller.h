@@ -42,8 +42,9 @@ public:
 
     // A game starts: the pictures of the players' block sets are read now, so that no step
     // waits on a file; the counters show the start's values; the messages rest below the wells.
-    // MODE says who plays it (the session tells it only afterwards).
-    virtual void prepareStart(bool twoPlayers, PlayMode mode) = 0;
+    // MODE says who plays it (the session tells it only afterwards); COMPUTERTWO, that the
+    // computer plays player 2 (in a match against it, or in its replay).
+    virtual void prepareStart(bool twoPlayers, PlayMode mode, bool computerTwo) = 0;
     // A player's first piece: the well is cleared and drawn whole with the piece.
     virtual void showPlayerStart(PlayerId who) = 0;
     virtual void showCounters(bool bothPlayers) = 0;

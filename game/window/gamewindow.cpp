@@ -218,7 +218,7 @@ void GameWindow::showSession()
     }
     replayCaption->setVisible(replaying);
     // Shown from the match's start until the next game starts, over the match's last board too.
-    computerLabel->setVisible(session.mode == PlayMode::AgainstComputer);
+    computerLabel->setVisible(m_computerTwo);
 }
 
 void GameWindow::showJoysticks()
@@ -298,7 +298,7 @@ void GameWindow::showHighScores(int highlight)
 
 // ---- what the controller shows ----
 
-void GameWindow::prepareStart(bool twoPlayers, PlayMode mode)
+void GameWindow::prepareStart(bool twoPlayers, PlayMode mode, bool computerTwo)
 {
     // Pictures are read now, so that no step has to wait on a file.
     const QString installPath = QString::fromStdString(m_model.installPath());
@@ -315,8 +315,12 @@ void GameWindow::prepareStart(bool twoPlayers, PlayMode mode)
         well(PlayerId::Two).clear();
         panel(PlayerId::Two).nextPiecePicture->setPicture(QPixmap());
     }
-    if (mode == PlayMode::AgainstComputer) {
-        QString strength = QString::fromLatin1(strengthName(m_model.opponentStrength()));
+    m_computerTwo = computerTwo;
+    if (computerTwo) {
+        // A replay does not keep the strength it was played at: it names the computer only.
+        QString strength;
+        if (mode == PlayMode::AgainstComputer)
+            strength = QString::fromLatin1(strengthName(m_model.opponentStrength()));
         if (!strength.isEmpty())
             strength[0] = strength[0].toUpper();
         computerLabel->setText(QStringLiteral("Computer"), strength);

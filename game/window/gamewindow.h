@@ -157,7 +157,7 @@ private:
     void showJoysticks();
 
     // GameView
-    void prepareStart(bool twoPlayers, PlayMode mode) override;
+    void prepareStart(bool twoPlayers, PlayMode mode, bool computerTwo) override;
     void showPlayerStart(PlayerId who) override;
     void showCounters(bool bothPlayers) override;
     void showPaused(bool twoPlayers) override;
@@ -192,6 +192,7 @@ private:
     QImage m_square;
     std::array<Panel, 2> m_panels{};
     std::array<bool, 2> m_redrawAll{};
+    bool m_computerTwo = false;  // the computer plays player 2 in the game shown
 };
 
 }  // namespace brikx::engine

@@ -9,6 +9,7 @@
 #include "game/match/computersource.h"
 #include "game/window/namelabel.h"
 #include "game/window/opponentitems.h"
+#include "game/window/replayitems.h"
 #include "game/window/window_testsupport.h"
 #include "platform/registry.h"
 #include "toolkit/rotatelabel.h"
@@ -283,6 +284,12 @@ TEST_F(OpponentWindowTest, TheComputersWellIsLabelledOnlyInAMatchAgainstIt)
 
     m_window->stopClick();
     EXPECT_TRUE(label.isVisible()) << "over the match's last board too";
+    m_window->replayItems().replayLastItem->trigger();
+    ASSERT_EQ(m_model.session().mode, PlayMode::Replay);
+    EXPECT_TRUE(label.isVisible()) << "and in the match's replay";
+    EXPECT_EQ(label.name(), "Computer");
+    EXPECT_EQ(label.detail(), "") << "a replay does not keep the strength";
+    m_window->stopClick();
     items().strengthItems[0]->trigger();
     items().matchItem->trigger();
     EXPECT_EQ(label.detail(), "Easy");
