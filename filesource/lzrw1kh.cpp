@@ -84,6 +84,9 @@ constexpr std::size_t kEncodeMargin = 33;
 
 // How many bytes a and b have in common from their start, at most 18; the 18 bytes after each
 // must be readable. Little-endian words only.
+// Jumps rather than a count without them: the next position waits on the count, and a
+// predicted short match lets the scan go on before the words are compared (the count without
+// jumps measured 7% slower over the whole encoder).
 [[gnu::always_inline]] inline std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
 {
     std::uint64_t d = load64(a) ^ load64(b);
@@ -230,6 +233,14 @@ struct ExpandRoom {
 // Runs groups while op is at most opEnd; false when a run left too little room and the
 // careful path is to take the group's remaining items. Copies are tested for reaching before
 // the block's start only while one can (kChecked).
+//
+// The jump out of a group's loop is mispredicted at most groups' ends (the number of copies in
+// a group is as good as random): groups of varying counts expand about a fifth slower than
+// groups of one fixed count. Two flat loops without that jump were measured on AMD Zen 5 and
+// dropped: one event a copy or a group's end, the end's effects masked off and the next
+// control word read ahead (8% slower), and one over a window of three groups' words (12%
+// slower). The choice between the next word and the rest of the current one, made at every
+// item, lengthens the step from item to item by more than the mispredictions cost.
 template <bool kChecked>
 [[gnu::always_inline]] inline bool expandGroups(const ExpandRoom& room, std::uint8_t* opEnd, const std::uint8_t*& ipAt,
                                                 std::uint8_t*& opAt, std::uint32_t& word)
