@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
 
 namespace brikx {
 
@@ -48,16 +51,6 @@ void store16BigEndian(std::uint8_t* dst, std::uint16_t value)
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// Each byte with its bits in the opposite order.
-constexpr std::array<std::uint8_t, 256> kReversed = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned v = 0; v < 256; ++v)
-        for (unsigned bit = 0; bit < 8; ++bit)
-            if (v & (1u << bit))
-                table[v] |= static_cast<std::uint8_t>(0x80u >> bit);
-    return table;
-}();
-
 // An empty slot. The classic coder marks it -1; any negative value has the same effect, as a
 // negative entry never qualifies as a candidate. This one is what the fast path's empty entry
 // leaves when the careful path takes over.
@@ -91,6 +84,9 @@ constexpr std::size_t kEncodeMargin = 33;
 
 // How many bytes a and b have in common from their start, at most 18; the 18 bytes after each
 // must be readable. Little-endian words only.
+// Jumps rather than a count without them: the next position waits on the count, and a
+// predicted short match lets the scan go on before the words are compared (the count without
+// jumps measured 7% slower over the whole encoder).
 [[gnu::always_inline]] inline std::size_t matchLength18(const std::uint8_t* a, const std::uint8_t* b)
 {
     std::uint64_t d = load64(a) ^ load64(b);
@@ -225,8 +221,8 @@ std::string at(std::size_t x)
 // the output side. A run can fill more: it is checked on its own, and the group goes on by
 // the careful path when the room is gone, with `word` set for it. Literals up to the next copy
 // or run go in one 16-byte copy; copies write whole words. The bytes written past an item are
-// scratch that later items overwrite. The control word is turned around so that item k is
-// bit k: the count of trailing zeros is the next copy or run.
+// scratch that later items overwrite. The control word sits in the top 16 bits: its count of
+// leading zeros is the number of literals before the next copy or run.
 struct ExpandRoom {
     const std::uint8_t* block;
     std::uint8_t* output;
@@ -237,6 +233,14 @@ struct ExpandRoom {
 // Runs groups while op is at most opEnd; false when a run left too little room and the
 // careful path is to take the group's remaining items. Copies are tested for reaching before
 // the block's start only while one can (kChecked).
+//
+// The jump out of a group's loop is mispredicted at most groups' ends (the number of copies in
+// a group is as good as random): groups of varying counts expand about a fifth slower than
+// groups of one fixed count. Two flat loops without that jump were measured on AMD Zen 5 and
+// dropped: one event a copy or a group's end, the end's effects masked off and the next
+// control word read ahead (8% slower), and one over a window of three groups' words (12%
+// slower). The choice between the next word and the rest of the current one, made at every
+// item, lengthens the step from item to item by more than the mispredictions cost.
 template <bool kChecked>
 [[gnu::always_inline]] inline bool expandGroups(const ExpandRoom& room, std::uint8_t* opEnd, const std::uint8_t*& ipAt,
                                                 std::uint8_t*& opAt, std::uint32_t& word)
@@ -250,16 +254,16 @@ template <bool kChecked>
     std::uint8_t* const opLast = room.opLast;
     while (ip <= ipLast && op <= opEnd) {
         const unsigned control = (unsigned{ip[0]} << 8) | ip[1];
-        unsigned bits = kReversed[ip[0]] | (unsigned{kReversed[ip[1]]} << 8);
+        // Read as it lies, with no table to turn it around: a new group, which mostly follows
+        // a mispredicted jump out of the last one, waits for one load less.
+        unsigned bits = control << 16;
         ip += 2;
         unsigned used = 0;  // items of the group done
         while (bits != 0) {
-            // The next copy or run is item `item`: the items before it are literals.
-            // Clearing the lowest bit keeps the step from one item to the next short.
-            const auto item = static_cast<unsigned>(__builtin_ctz(bits));
-            bits &= bits - 1;
-            const unsigned literals = item - used;
-            used = item + 1;
+            // The literals before the next copy or run; the shift drops them and the item.
+            const auto literals = static_cast<unsigned>(__builtin_clz(bits));
+            bits = (bits << literals) << 1;
+            used += literals + 1;
             copy16(op, ip);
             ip += literals;
             op += literals;
@@ -331,9 +335,9 @@ void expandFastBaseline(const ExpandRoom& room, const std::uint8_t*& ip, std::ui
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same for processors with BMI1 and BMI2 (from 2013 on), whose one-instruction bit
+// The same for processors with BMI1, BMI2 and LZCNT (from 2013 on), whose one-instruction bit
 // operations take the step from item to item a good deal faster.
-[[gnu::target("bmi,bmi2")]] void expandFastBmi(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op,
+[[gnu::target("bmi,bmi2,lzcnt")]] void expandFastBmi(const ExpandRoom& room, const std::uint8_t*& ip, std::uint8_t*& op,
                                                std::uint32_t& word)
 {
     expandFast(room, ip, op, word);
@@ -350,7 +354,11 @@ bool processorHasBmi()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    // LZCNT has no name that both compilers' feature test knows: it is bit 5 of ECX in the
+    // extended feature leaf.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) != 0 && (ecx & (1u << 5)) != 0;
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && lzcnt;
 #else
     return false;
 #endif
@@ -422,8 +430,6 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
     constexpr std::size_t kGroupBytes = 2 + 16 * 4 + 16;  // and the scratch of a literal copy
     // The fast path sets the bit of each copy or run in its place in the control word, so
     // that literals leave the word alone.
-    constexpr std::uint16_t kItemBit[16] = {0x8000, 0x4000, 0x2000, 0x1000, 0x800, 0x400, 0x200, 0x100,
-                                            0x80,   0x40,   0x20,   0x10,   0x8,   0x4,   0x2,   0x1};
     if (fast) {
         const std::uint8_t* __restrict in = input;
         std::uint8_t* __restrict out = output;
@@ -459,7 +465,8 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
             const std::size_t first = x;
             const std::size_t stop = std::min<std::size_t>(x + (16 - items), runAt);
             std::size_t candidate = 0;
-#pragma GCC unroll 2
+            // Not unrolled: an unrolled loop starts with a jump on whether the stretch is odd,
+            // which is as good as random and is met after every copy.
             for (; x < stop; ++x) {
                 const unsigned slot = known[x - chunkStart];
                 const std::uint32_t entry = (load32(in + x + 1) << 16) | static_cast<std::uint32_t>(x);
@@ -483,7 +490,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 store16BigEndian(out + y, value);
                 x += matched;
                 y += 2;
-                word |= kItemBit[items++];
+                word |= 0x8000u >> items++;
             } else if (x == runAt && x < chunkEnd && items < 16) {
                 const std::uint8_t v = in[x];
                 const std::size_t run = runLength(in + x, v, std::min(kMaxRun, length - x));
@@ -493,7 +500,7 @@ std::uint16_t BlockCoder::CompressBlock(const std::uint8_t* input, std::size_t l
                 out[y + 3] = v;
                 x += run;
                 y += 4;
-                word |= kItemBit[items++];
+                word |= 0x8000u >> items++;
             }
         }
         // The careful path goes on with the items' bits shifted in one at a time, and with
@@ -574,7 +581,7 @@ bool lzrw1kh::canRun(ExpanderBuild build)
 std::size_t ExpandBlockWith(ExpanderBuild build, const std::uint8_t* block, std::size_t length, std::uint8_t* output)
 {
     if (!canRun(build))
-        throw ELzrw1KHCompressor("This processor cannot run the expander's build for BMI1 and BMI2");
+        throw ELzrw1KHCompressor("This processor cannot run the expander's build for BMI1, BMI2 and LZCNT");
     return expandBlock(expandFastFor(build), block, length, output);
 }
 

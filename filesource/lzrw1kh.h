@@ -113,7 +113,7 @@ namespace lzrw1kh {
 // the fastest this processor runs. The tests run each build it can.
 enum class ExpanderBuild {
     Portable,  // any processor
-    Bmi,       // x86-64 with BMI1 and BMI2
+    Bmi,       // x86-64 with BMI1, BMI2 and LZCNT
 };
 bool canRun(ExpanderBuild build);
 
