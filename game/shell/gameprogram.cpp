@@ -8,6 +8,7 @@
 #include "game/window/handicapdialog.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/networkitems.h"
+#include "media/audiodevice.h"
 #include "media/mediaplayer.h"
 #include "media/sequencer.h"
 #include "toolkit/application.h"
@@ -41,6 +42,11 @@ protected:
         if (over && !m_started) {
             m_started = true;
             watched->removeEventFilter(this);
+            // The sound libraries (some forty with their own) load on a thread of their own from
+            // here on, not while the menu is made: on a busy machine their loading took the
+            // cores the menu needed, and while a library loads every other waits (the
+            // toolkit's plugins for the menu among them). The device step below waits for them.
+            audio::preload();
             QTimer::singleShot(0, this, [this] {
                 guard([] { MediaPlayer::releaseDevice(); });
                 sequencer::holdSetUp(false);
