@@ -45,7 +45,9 @@ Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs
             m_afterQueuedFrames.start(250);
     });
     m_motion.startMs = m_clock();
-    invalidate();
+    // No lines yet, so no line height either: it is measured when lines or a font are given,
+    // not in the application's font, which would be loaded for nothing while the window is
+    // being made.
 }
 
 Banner::~Banner() { stopDrawer(); }
