@@ -112,6 +112,8 @@ void preload()
     audiolib::preload();
 }
 
+bool preloaded() { return audiolib::loaded(); }
+
 namespace {
 
 std::string& refusal()

@@ -21,8 +21,11 @@ namespace brikx::audio {
 
 // Starts loading the sound libraries on a thread of their own (see audiolib.h) and returns
 // at once. A program that will play sound calls it early, so that neither its first sound
-// nor its joystick waits for them; without it they are loaded when the first player is made.
+// nor its joystick waits for them; without it they are loaded when the device is first opened.
 void preload();
+// Whether the loading preload() started has ended (found or not): the device then opens
+// without waiting for it. Never waits.
+bool preloaded();
 
 // Opens the device for one more user. Throws EMCIDeviceError when even the silent driver
 // cannot be opened.

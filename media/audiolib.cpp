@@ -4,6 +4,7 @@
 
 #include "platform/sharedlib.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,7 @@ struct Loader {
     std::thread thread;
     std::mutex joining;
     bool found = false;
+    std::atomic<bool> ended = false;
     void (*then)() = nullptr;
     std::string missing;
     Functions table;
@@ -35,6 +37,10 @@ struct Loader {
     // Runs on the loading thread; the results are read only after it has been joined.
     void load()
     {
+        struct End {
+            std::atomic<bool>& ended;
+            ~End() { ended = true; }
+        } end{ended};
         void* handles[std::size(kLibraries)] = {};
         for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
             handles[i] = sharedlib::open(kLibraries[i], missing);
@@ -82,6 +88,8 @@ void preload(void (*then)())
         l.thread = std::thread([&l] { l.load(); });
     });
 }
+
+bool loaded() { return loader().ended; }
 
 bool available()
 {

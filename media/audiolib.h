@@ -49,6 +49,8 @@ struct Functions {
 // that needs the libraries and would otherwise hold up the program's own thread. Nothing else
 // calls the libraries until available() has returned, so THEN needs no locking.
 void preload(void (*then)() = nullptr);
+// Whether the opening has begun and ended, found or not; never waits.
+bool loaded();
 // Whether every library and function was found (waits for the opening to end, starting it if
 // need be). Without them there is no sound device and no joystick.
 bool available();

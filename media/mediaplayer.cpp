@@ -90,14 +90,11 @@ void MediaPlayer::releaseDevice()
     }
 }
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
-{
-    // A player is made with its window, well before it opens a file: the sound libraries
-    // can be loaded meanwhile. While the device is held they wait too: a library that loads
-    // holds up every other (the toolkit's plugins) and every new thread of the program.
-    if (!deviceHeld)
-        audiolib::preload();
-}
+// The sound libraries load on the first device step, or earlier when the program asks
+// (audio::preload): not when a player is made, as a program's first window makes its players
+// and loading some forty libraries would hold it up (a library that loads holds up every other,
+// the toolkit's plugins among them, and every new thread of the program).
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {}
 
 MediaPlayer::~MediaPlayer()
 {

@@ -45,7 +45,6 @@ Banner::Banner(QWidget* parent) : QWidget(parent), m_clock(&sysinfo::monotonicMs
             m_afterQueuedFrames.start(250);
     });
     m_motion.startMs = m_clock();
-    invalidate();
 }
 
 Banner::~Banner() { stopDrawer(); }
@@ -157,11 +156,18 @@ bool Banner::eventFilter(QObject* watched, QEvent* event)
 void Banner::invalidate()
 {
     stopDrawer();
-    m_lineHeight = QFontMetrics(font()).lineSpacing();
+    m_lineHeight = -1;
     m_round = QImage();
     m_directUsable = false;
     update();
     restart();
+}
+
+int Banner::lineHeight() const
+{
+    if (m_lineHeight < 0)
+        m_lineHeight = QFontMetrics(font()).lineSpacing();
+    return m_lineHeight;
 }
 
 void Banner::renderRound()
@@ -175,7 +181,7 @@ void Banner::renderRound()
     painter.setFont(font());
     painter.setPen(m_textColor);
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QRect line(0, i * m_lineHeight, width(), m_lineHeight);
+        const QRect line(0, i * lineHeight(), width(), lineHeight());
         painter.drawText(line, int(m_alignment | Qt::AlignTop) | Qt::TextDontClip, m_lines[i]);
     }
 }

@@ -45,7 +45,7 @@ public:
     bool isActive() const { return m_motion.active; }
 
     // The height of one round: all lines one below the other.
-    int roundHeight() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
+    int roundHeight() const { return m_lines.isEmpty() ? 0 : static_cast<int>(m_lines.size()) * lineHeight(); }
     // How far the lines have moved up within the current round, 0 to roundHeight() - 1.
     int position() const;
 
@@ -96,7 +96,10 @@ private:
     Motion m_motion;
     Clock m_clock;
     int m_shown = -1;  // the position last painted
-    int m_lineHeight = 0;
+    // The font's line spacing, measured when first needed (-1 until then): the font is looked
+    // up when the banner is first drawn, not while its window is made.
+    int lineHeight() const;
+    mutable int m_lineHeight = -1;
     QImage m_round;
     QTimer m_ticker;
     // The direct path: the window it draws to and that window's depth (0 where the banner's

@@ -9,10 +9,10 @@ namespace brikx {
 
 EffectLabel::EffectLabel(QWidget* parent) : EffectLabel(QString(), parent) {}
 
-EffectLabel::EffectLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
-{
-    relayout();
-}
+// Measured when first polished, or sooner once its look changes: a label is nearly always given
+// its font or its place right after it is made, and measuring it in the application's font
+// first would load that face for nothing while the window is being made.
+EffectLabel::EffectLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text), m_sizePending(true) {}
 
 void EffectLabel::setText(const QString& text)
 {
@@ -89,6 +89,7 @@ QSize EffectLabel::sizeHint() const
 
 void EffectLabel::relayout()
 {
+    m_sizePending = false;
     if (m_autoSize)
         resize(sizeHint());
     updateGeometry();
@@ -143,6 +144,13 @@ void EffectLabel::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+bool EffectLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish && m_sizePending)
+        relayout();
+    return QWidget::event(event);
+}
+
 void EffectLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
@@ -156,9 +164,10 @@ EffectLabel* placedLabel(QWidget* parent, const QString& text, QRect at, const Q
                          LabelRole role, const QString& hint)
 {
     auto* label = new EffectLabel(text, parent);
+    // Fixed first, so that the font is not measured for a size the place then overrides.
+    label->setAutoSize(false);
     label->setFont(font);
     label->setTextColor(color);
-    label->setAutoSize(false);
     label->setGeometry(at);
     if (role == LabelRole::Button)
         label->setCursor(Qt::PointingHandCursor);

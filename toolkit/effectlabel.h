@@ -55,6 +55,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -66,6 +67,8 @@ private:
     bool m_autoSize = true;
     bool m_pressed = false;
     bool m_pressedInside = false;
+    // Auto-sized but not measured yet (see the constructor).
+    bool m_sizePending = false;
 };
 
 // What a label made by placedLabel is for.

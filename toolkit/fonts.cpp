@@ -7,6 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace brikx::fonts {
 
 namespace {
@@ -17,8 +20,10 @@ struct Reader {
 
     ~Reader()
     {
+        // Not waited for at exit: on a busy machine a thread that takes only idle time may not
+        // have finished, and its work is of no use then.
         if (thread.joinable())
-            thread.join();
+            thread.detach();
     }
 };
 
@@ -33,15 +38,22 @@ Reader& reader()
 void prepare()
 {
     Reader& r = reader();
-    // Qt asks fontconfig for the same set-up when it lists the fonts; fontconfig keeps one.
-    std::call_once(r.started, [&r] { r.thread = std::thread([] { FcInit(); }); });
+    // Qt asks fontconfig for the same set-up when it lists the fonts: when this thread got
+    // there first, Qt finds it made. It runs only on time no other thread of the machine wants,
+    // so that on a busy machine it holds up neither the first window nor the display's work to
+    // show it; nothing waits for it either: where Qt comes first, fontconfig makes the set-up
+    // for Qt and keeps one of the two (its set-up is made safely by several threads at once).
+    std::call_once(r.started, [&r] {
+        r.thread = std::thread([] {
+            const sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            FcInit();
+        });
+    });
 }
 
 void install()
 {
-    if (Reader& r = reader(); r.thread.joinable())
-        r.thread.join();
-
     struct Twin {
         const char* face;
         const char* twin;

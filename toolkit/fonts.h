@@ -10,8 +10,8 @@
 namespace brikx::fonts {
 
 // Starts reading the machine's font set-up (fontconfig's files and caches) on a thread of its
-// own, so that it is ready when the first window asks for a font. Call before the QApplication
-// is made, while it connects to the display; install() waits for it.
+// own that takes only idle time, so that on a machine with a core to spare it is ready when
+// the first window asks for a font. Call before the QApplication is made; nothing waits for it.
 void prepare();
 
 // Maps the Windows faces the programs name ("MS Sans Serif", "Small Fonts", "Times New Roman",

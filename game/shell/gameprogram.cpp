@@ -8,6 +8,7 @@
 #include "game/window/handicapdialog.h"
 #include "game/window/highscoreswindow.h"
 #include "game/window/networkitems.h"
+#include "media/audiodevice.h"
 #include "media/mediaplayer.h"
 #include "media/sequencer.h"
 #include "toolkit/application.h"
@@ -21,16 +22,29 @@ namespace brikx {
 
 namespace {
 
-// Waits for the main menu's first paint, then, from the next event-loop turn, opens the sound
-// device for the players that wait for it (their errors in their order), lets the synthesiser's
-// set-up go and runs MAKENEXT once a turn until it says there is nothing left. A
-// menu shown minimized is never drawn, nor is one hidden at once (a network match opened from
-// the command line): start-up is over then too. A child of the menu, gone with it.
+// Waits for the main menu's first paint, then starts loading the sound libraries and, once they
+// are loaded, opens the sound device for the players that wait for it (their errors in their
+// order), lets the synthesiser's set-up go and runs MAKENEXT once a turn until it says there is
+// nothing left. Meanwhile the event loop runs: the menu answers, and a button clicked makes its
+// window then. A menu shown minimized is never drawn, nor is one hidden at once (a network match
+// opened from the command line): start-up is over then too. A child of the menu, gone with it.
 class ShownWatch : public QObject {
 public:
     ShownWatch(QWidget* menu, std::function<bool()> makeNext) : QObject(menu), m_makeNext(std::move(makeNext))
     {
         menu->installEventFilter(this);
+        // Looked at often enough that the menu music starts within a few milliseconds of the
+        // libraries: a notice from the loading thread would need an object sure to outlive it.
+        m_loading.setTimerType(Qt::PreciseTimer);
+        m_loading.setInterval(kLoadingLookMs);
+        connect(&m_loading, &QTimer::timeout, this, [this] {
+            if (!audio::preloaded())
+                return;
+            m_loading.stop();
+            guard([] { MediaPlayer::releaseDevice(); });
+            sequencer::holdSetUp(false);
+            next();
+        });
     }
 
 protected:
@@ -41,11 +55,12 @@ protected:
         if (over && !m_started) {
             m_started = true;
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                guard([] { MediaPlayer::releaseDevice(); });
-                sequencer::holdSetUp(false);
-                next();
-            });
+            // The sound libraries (some forty with their own) load on a thread of their own from
+            // here on, not while the menu is made: on a busy machine their loading took the
+            // cores the menu needed, and while a library loads every other waits (the
+            // toolkit's plugins for the menu among them).
+            audio::preload();
+            m_loading.start();
         }
         return false;
     }
@@ -60,7 +75,9 @@ private:
             QTimer::singleShot(0, this, [this] { next(); });
     }
 
+    static constexpr int kLoadingLookMs = 3;
     std::function<bool()> m_makeNext;
+    QTimer m_loading;
     bool m_started = false;
 };
 

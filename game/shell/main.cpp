@@ -4,7 +4,6 @@
 #include "common/names.h"
 #include "game/net/protocol.h"
 #include "game/shell/gameprogram.h"
-#include "media/audiodevice.h"
 #include "toolkit/application.h"
 
 #include <QAccessible>
@@ -28,12 +27,8 @@ int main(int argc, char** argv)
     }
     return brikx::runWindowProgram(argc, argv, "BRIKX 1.0", [&](brikx::Application& app) {
         // The accessibility bridge starts a thread for its session-bus connection when the first
-        // window shows. Started now, before the sound libraries load: while a library loads, the
-        // C library holds back every new thread of the program.
+        // window shows. Started now, while the main menu is made.
         QAccessible::isActive();
-        // The sound libraries load while the main menu is made, for its players; the joysticks
-        // are looked for once the game window is made, after the menu is on screen.
-        brikx::audio::preload();
         app.setHelpFile(brikx::names::kHelpFile);
         program = std::make_unique<brikx::GameProgram>(app);
         program->askNamesForHighScores();

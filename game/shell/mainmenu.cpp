@@ -20,6 +20,47 @@
 
 namespace brikx {
 
+namespace {
+
+// The title: in its font's size as designed, a little less where the face runs wider than the
+// one the window was laid out with, so that "1.0" is never cut at the window's edge (raised
+// text needs a few pixels more than its letters). The size is found when the title is first
+// drawn, once the menu is on screen: looking the face up while the menu is made held up its
+// appearance.
+class TitleLabel : public EffectLabel {
+public:
+    using EffectLabel::EffectLabel;
+
+protected:
+    TextLook look() const override
+    {
+        TextLook look = EffectLabel::look();
+        if (look.font != m_measuredFont || text() != m_measuredText || width() != m_measuredWidth) {
+            m_measuredFont = look.font;
+            m_measuredText = text();
+            m_measuredWidth = width();
+            QFont font = look.font;
+            m_pixels = font.pixelSize();
+            for (; m_pixels > kSmallestPixels; --m_pixels) {
+                font.setPixelSize(m_pixels);
+                if (QFontMetrics(font).horizontalAdvance(text()) + 6 <= width())
+                    break;
+            }
+        }
+        look.font.setPixelSize(m_pixels);
+        return look;
+    }
+
+private:
+    static constexpr int kSmallestPixels = 21;
+    mutable QFont m_measuredFont;
+    mutable QString m_measuredText;
+    mutable int m_measuredWidth = -1;
+    mutable int m_pixels = 0;
+};
+
+}  // namespace
+
 MainMenu::MainMenu(GameModel& model) : m_model(model)
 {
     setWindowTitle("ORVEL");
@@ -31,18 +72,9 @@ MainMenu::MainMenu(GameModel& model) : m_model(model)
     logo = new Image(this);
     logo->setGeometry(3, 4, 103, 85);
     logo->setPicture(QPixmap::fromImage(artwork::image(artwork::kMenuLogo)));
-    titleLabel = new EffectLabel("BRIKX   1.0", this);
-    // 27 pixels as designed, a little less where the face runs wider than the one the window
-    // was laid out with, so that "1.0" is never cut at the window's edge (raised text needs a
-    // few pixels more than its letters).
-    QFont titleFont = fonts::pixelFont("Times New Roman", 27);
-    for (int pixels = 27; pixels > 20; --pixels) {
-        titleFont.setPixelSize(pixels);
-        if (QFontMetrics(titleFont).horizontalAdvance(titleLabel->text()) + 6 <= 136)
-            break;
-    }
-    titleLabel->setFont(titleFont);
+    titleLabel = new TitleLabel("BRIKX   1.0", this);
     titleLabel->setAutoSize(false);
+    titleLabel->setFont(fonts::pixelFont("Times New Roman", 27));
     titleLabel->setGeometry(113, 6, 136, 33);
     banner = new Banner(this);
     banner->setFont(fonts::pixelFont("Times New Roman", 12));
