@@ -426,6 +426,22 @@ TEST_F(MediaPlayerTest, PlaysAgainAfterTheDeviceRestedAndClosesFromRest)
     EXPECT_FALSE(player.isOpen());
 }
 
+// The synthesiser's set-up lists SDL's sound devices: the last player closing the device while
+// that runs waits for it, so the list is not freed under it (seen with ThreadSanitizer).
+TEST_F(MediaPlayerTest, TheLastPlayerClosingDuringTheSynthesisersSetUpLetsItEndFirst)
+{
+    const std::string system = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (!fs::exists(system))
+        GTEST_SKIP() << "no General MIDI soundfont installed";
+    {
+        MediaPlayer player;
+        player.setFileName(put("midi/tune.mid", oneSecondTune()));
+        player.open();
+        player.play();
+    }
+    EXPECT_EQ(sequencer::soundFont(), system) << "the set-up had ended when the device closed";
+}
+
 // A tune plays from the soundfont of its name beside it when that holds every note of it, else
 // from the system's: a font cut to another tune's notes would leave some silent.
 TEST_F(MediaPlayerTest, ATunePlaysFromItsOwnSoundFontOnlyWhenThatHoldsEveryNote)

@@ -524,6 +524,11 @@ void detach()
 {
     dropRendering(false);
     Mix_HookMusic(nullptr, nullptr);
+    // The set-up's first step, FluidSynth's settings, lists SDL's sound devices: it must have
+    // ended before the device closes and SDL frees that list.
+    Engine& e = engine();
+    if (e.setUp.joinable())
+        e.setUp.join();
 }
 
 bool load(std::shared_ptr<const std::vector<unsigned char>> bytes, const std::string& ownSoundFont,

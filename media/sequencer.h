@@ -50,7 +50,7 @@ bool isReady();
 void holdSetUp(bool hold);
 
 // Connects the synthesiser to the open sound device at FREQUENCY frames a second, and
-// disconnects it (the device is about to close).
+// disconnects it (the device is about to close); detach() waits for a set-up under way.
 void attach(int frequency);
 void detach();
 

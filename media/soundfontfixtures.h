@@ -10,10 +10,12 @@ namespace brikx::soundfont::test {
 
 using Bytes = std::vector<unsigned char>;
 
+// V in N bytes, least significant first; bytes past the value's four are zero (a run of them
+// fills a reserved field).
 inline void put(Bytes& b, std::uint32_t v, int n)
 {
     for (int i = 0; i < n; ++i)
-        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        b.push_back(i < 4 ? static_cast<unsigned char>(v >> (8 * i)) : 0);
 }
 inline void name(Bytes& b, const std::string& s)
 {

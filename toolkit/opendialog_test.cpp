@@ -17,11 +17,6 @@
 
 namespace {
 
-// The list's own measure of the width a column's contents need.
-struct MeasuredList : QTreeView {
-    using QTreeView::sizeHintForColumn;
-};
-
 TEST(OpenDialog, TheFileListsColumnsShowTheirTextsWhole)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brikx-opendialog-test";
@@ -53,10 +48,13 @@ TEST(OpenDialog, TheFileListsColumnsShowTheirTextsWhole)
         QApplication::processEvents();
         const QImage picture = shown->grab().toImage();
         picture.save(QDir::current().absoluteFilePath(brikx::test::screenshotName("open_dialog", picture)));
+        // The list's own measure of the width a column's contents need: public in the base
+        // class, protected in the tree view's override that it reaches.
+        const QAbstractItemView& measured = *list;
         for (int column = 0; column < list->model()->columnCount(list->rootIndex()); ++column) {
             if (list->header()->isSectionHidden(column))
                 continue;
-            EXPECT_GE(list->header()->sectionSize(column), static_cast<MeasuredList*>(list)->sizeHintForColumn(column)) << column;
+            EXPECT_GE(list->header()->sectionSize(column), measured.sizeHintForColumn(column)) << column;
         }
         checked = true;
         shown->reject();

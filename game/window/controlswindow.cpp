@@ -270,7 +270,8 @@ bool ControlsWindow::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (modifierOnly(key->key()))
         return true;
-    const auto [player, action] = *m_listening;
+    const int player = m_listening->first;
+    const int action = m_listening->second;
     m_listening.reset();
     if (key->key() == Qt::Key_Escape) {
         messageLabel->clear();
