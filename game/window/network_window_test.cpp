@@ -290,7 +290,8 @@ TEST_F(NetworkWindowTest, TheFirstStackAtTheTopLosesOnBothScreens)
     EXPECT_EQ(message(joiner(), PlayerId::One), "GAME OVER!");
     EXPECT_EQ(message(joiner(), PlayerId::Two), "YOU WIN!");
     EXPECT_TRUE(test::spinUntil([&] { return match(joiner()).phase() == NetworkMatch::Phase::Idle; }));
-    EXPECT_FALSE(match(host()).session().connected());
+    // The host hears of the close in its own time (late on a slow machine, under a sanitizer).
+    EXPECT_TRUE(test::spinUntil([&] { return !match(host()).session().connected(); }));
     EXPECT_EQ(joiner().networkItems().noticeBox(), nullptr) << "an ordinary end needs no words";
     brikx::test::saveScreenshot(brikx::test::snapshot(host()), "network_host_wins");
     brikx::test::saveScreenshot(brikx::test::snapshot(joiner()), "network_joiner_loses");
