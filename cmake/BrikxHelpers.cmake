@@ -35,6 +35,12 @@ function(brikx_test name)
   target_compile_definitions(${name} PRIVATE "BRIKX_TEST_ENV=\"${env}\""
                                              "BRIKX_ISOLATION_DIR=\"${BRIKX_ISOLATION_DIR}\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Under a sanitizer the test programs' own sources are not optimised: that halves their
+  # compile time, a quarter of the whole build's, and hides nothing; the code they test keeps
+  # its -O1.
+  if(BRIKX_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # One label a test (a list would not pass through gtest_discover_tests): CTest's -L takes a
   # regular expression, so "unit" finds both kinds and "threads" the second.
   set(label unit)
